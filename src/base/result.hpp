@@ -12,7 +12,9 @@ struct Error {
   bool operator==(const Error&) const = default;
 };
 
-inline Error fail(std::string message) { return Error{std::move(message)}; }
+inline Error fail(std::string message) {
+  return Error{std::move(message)};
+}
 
 // A value or the sentence that says why there is none.
 template <class T>

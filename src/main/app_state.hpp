@@ -1,0 +1,93 @@
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "profiles/policy.hpp"
+#include "profiles/profile.hpp"
+
+namespace verdanta {
+
+// The one record through which commands, hooks and clean-up threads reach the saved profiles,
+// the policy and the one-shot start values.
+//
+// Lock order: window lock before store lock, wherever both are held. The one-shot values have
+// locks of their own, taken one at a time with no other lock held. Nothing on the UI thread
+// takes the window lock, since a command holds it while it waits for the UI thread.
+class AppState {
+ public:
+  struct StartValues {
+    std::optional<std::string> notice;
+    std::optional<std::string> autoOpen;
+    bool autoManaged = false;
+  };
+
+  AppState(std::filesystem::path profiles_file, std::filesystem::path data_folder,
+           profiles::Policy policy, profiles::Store store, StartValues start)
+      : profiles_file_(std::move(profiles_file)),
+        data_folder_(std::move(data_folder)),
+        policy_(std::move(policy)),
+        store_(std::move(store)),
+        notice_(std::move(start.notice)),
+        auto_open_(std::move(start.autoOpen)),
+        auto_managed_(start.autoManaged) {}
+
+  // Written before the state is shared and only read afterwards: no lock.
+  const std::filesystem::path& profiles_file() const { return profiles_file_; }
+  const std::filesystem::path& data_folder() const { return data_folder_; }
+  const profiles::Policy& policy() const { return policy_; }
+
+  // Holds the store lock for as long as the returned guard lives.
+  class StoreGuard {
+   public:
+    explicit StoreGuard(AppState& state) : lock_(state.store_lock_), store_(state.store_) {}
+    profiles::Store& operator*() { return store_; }
+    profiles::Store* operator->() { return &store_; }
+
+   private:
+    std::unique_lock<std::mutex> lock_;
+    profiles::Store& store_;
+  };
+  StoreGuard lock_store() { return StoreGuard(*this); }
+
+  // Takes the window lock; take it before the store lock.
+  std::unique_lock<std::mutex> lock_windows() { return std::unique_lock(window_lock_); }
+
+  // One-shot values: the first taker gets them, later ones get nothing.
+  std::optional<std::string> take_notice() { return take(notice_lock_, notice_); }
+  std::optional<std::string> take_auto_open() { return take(auto_open_lock_, auto_open_); }
+  bool take_auto_managed() {
+    std::lock_guard lock(auto_managed_lock_);
+    return std::exchange(auto_managed_, false);
+  }
+
+ private:
+  static std::optional<std::string> take(std::mutex& lock, std::optional<std::string>& value) {
+    std::lock_guard guard(lock);
+    return std::exchange(value, std::nullopt);
+  }
+
+  const std::filesystem::path profiles_file_;
+  const std::filesystem::path data_folder_;
+  const profiles::Policy policy_;
+
+  std::mutex window_lock_;
+  std::mutex store_lock_;
+  profiles::Store store_;
+  std::mutex notice_lock_;
+  std::optional<std::string> notice_;
+  std::mutex auto_open_lock_;
+  std::optional<std::string> auto_open_;
+  std::mutex auto_managed_lock_;
+  bool auto_managed_;
+};
+
+// The one-shot values at start-up: `autoOpen` only for exactly one profile and no policy,
+// `autoManaged` exactly when a server is prescribed.
+AppState::StartValues start_values(const profiles::Policy& policy, const profiles::Store& store,
+                                   std::optional<std::string> notice);
+
+}  // namespace verdanta

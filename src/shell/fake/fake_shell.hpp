@@ -1,0 +1,67 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "shell/shell.hpp"
+
+namespace verdanta::shell {
+
+// An in-memory shell for tests: windows are records, every request is remembered, and spawned
+// tasks wait until the test runs them. Safe to call from many threads.
+class FakeShell final : public Shell {
+ public:
+  struct Window {
+    WindowSettings settings;
+    std::string title;
+    std::optional<Rgb> title_bar_color;
+    std::string address;
+    std::optional<std::string> offline_address;
+    std::function<bool(const LoadOutcome&)> wants_offline_page;
+    std::vector<std::string> scripts;
+  };
+
+  bool has_window(std::string_view label) override;
+  Result<void> create_window(const WindowSettings& settings) override;
+  void show_window(std::string_view label) override;
+  void set_title(std::string_view label, std::string_view title) override;
+  void set_title_bar_color(std::string_view label, std::optional<Rgb> color) override;
+  void request_close(std::string_view label) override;
+  void destroy_window(std::string_view label) override;
+  Result<void> evaluate_script(std::string_view label, std::string_view script) override;
+  std::optional<std::string> current_address(std::string_view label) override;
+  Result<void> install_offline_redirect(
+      std::string_view label, std::string offline_address,
+      std::function<bool(const LoadOutcome&)> wants_offline_page) override;
+  Result<void> open_in_default_application(const std::string& address) override;
+  void spawn(std::function<void()> task) override;
+
+  // Test controls.
+  void add_window(const std::string& label, const std::string& address);
+  void navigate(const std::string& label, const std::string& address);
+  void fail_next_create(std::string error);
+  void fail_default_application(std::string error);
+  // Runs the tasks spawned so far, in order; returns how many ran.
+  std::size_t run_spawned();
+
+  std::optional<Window> window(const std::string& label);
+  std::vector<std::string> shown();
+  std::vector<std::string> close_requests();
+  std::vector<std::string> destroyed();
+  std::vector<std::string> opened_externally();
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, Window, std::less<>> windows_;
+  std::vector<std::string> shown_;
+  std::vector<std::string> close_requests_;
+  std::vector<std::string> destroyed_;
+  std::vector<std::string> opened_externally_;
+  std::vector<std::function<void()>> spawned_;
+  std::optional<std::string> create_error_;
+  std::optional<std::string> open_error_;
+};
+
+}  // namespace verdanta::shell
