@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs a command in a private world made for the end-to-end tests and the demo:
+#  - its own mount, network and process namespaces (root only): the loopback device is the only
+#    network, and every process the command leaves behind ends with it;
+#  - /etc overlaid for the command alone: /etc/hosts maps the test names to 127.0.0.1, the system
+#    CA bundle also trusts the given test CA, and there is no administrator policy until the
+#    command writes /etc/verdanta/policy.json itself.
+# Nothing outside the namespace changes; the overlay's upper layer lives in a temporary folder that
+# is removed at the end.
+#
+# Usage: tools/e2e-namespace.sh CA_CERT_PEM COMMAND [ARG...]
+set -euo pipefail
+
+readonly test_names="server.example other.example"
+
+if [ "${VERDANTA_E2E_NAMESPACE:-}" != inside ]; then
+  if [ $# -lt 2 ]; then
+    echo "usage: $0 CA_CERT_PEM COMMAND [ARG...]" >&2
+    exit 2
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "$0: private namespaces need root" >&2
+    exit 2
+  fi
+  ca=$(realpath "$1")
+  shift
+  [ -r "$ca" ] || { echo "$0: cannot read the CA certificate $ca" >&2; exit 2; }
+  # --kill-child: if unshare itself is killed (a test time-out), the namespace's first process
+  # gets SIGKILL and the kernel ends everything else inside with it.
+  VERDANTA_E2E_NAMESPACE=inside exec unshare --mount --net --pid --fork --mount-proc \
+    --kill-child "$0" "$ca" "$@"
+fi
+
+ca=$1
+shift
+mount --make-rprivate /
+ip link set lo up
+
+layer=$(mktemp -d "${TMPDIR:-/tmp}/verdanta-etc.XXXXXX")
+mkdir "$layer/upper" "$layer/work"
+mount -t overlay overlay -o "lowerdir=/etc,upperdir=$layer/upper,workdir=$layer/work" /etc
+
+# Writes below go into the upper layer only.
+printf '127.0.0.1 localhost\n::1 localhost ip6-localhost ip6-loopback\n127.0.0.1 %s\n' \
+  "$test_names" >/etc/hosts
+bundle=$(cat /etc/ssl/certs/ca-certificates.crt "$ca")
+printf '%s\n' "$bundle" >/etc/ssl/certs/ca-certificates.crt
+rm -rf /etc/verdanta
+
+status=0
+"$@" || status=$?
+
+umount /etc || true
+rm -rf "$layer"
+exit "$status"
