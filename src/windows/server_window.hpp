@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,14 @@ namespace verdanta::windows {
 
 // "server-" followed by the profile id.
 std::string server_window_label(std::string_view profile_id);
+
+// The settings a profile's window is created with: its start page (the origin followed by "/"),
+// its own browser data in `<data_folder>/profiles/<id>`, the menu "Server" and the hooks that
+// keep it on its server. The hooks keep a reference to `shell`, which outlives every window.
+// Fails with the reason when the profile's origin is not a valid address.
+Result<shell::WindowSettings> server_window_settings(shell::Shell& shell,
+                                                     const profiles::Profile& profile,
+                                                     const std::filesystem::path& data_folder);
 
 // Sets the window's title, then colours its title bar; failures are ignored.
 void style_server_window(shell::Shell& shell, const profiles::Profile& profile);

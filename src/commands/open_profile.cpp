@@ -1,0 +1,108 @@
+#include "commands/open_profile.hpp"
+
+#include <optional>
+#include <string>
+
+#include "commands/caller_check.hpp"
+#include "commands/profile_lookup.hpp"
+#include "profiles/policy.hpp"
+#include "windows/offline_page.hpp"
+#include "windows/server_window.hpp"
+#include "windows/window_failure.hpp"
+
+namespace verdanta::commands {
+
+namespace {
+
+// The object form of this command's error: `changed` first, then `message`.
+Reply refuse(const std::string& message,
+             const std::optional<check::CheckResult>& changed = std::nullopt) {
+  nlohmann::ordered_json error;
+  if (changed) {
+    error["changed"] = {{"instanceId", changed->instanceId},
+                        {"name", changed->name},
+                        {"origin", changed->origin},
+                        {"version", changed->version}};
+  } else {
+    error["changed"] = nullptr;
+  }
+  error["message"] = message;
+  return Reply::failure(std::move(error));
+}
+
+// Takes the store lock for the look-up and the copy only.
+std::optional<profiles::Profile> copy_profile(AppState& state, std::string_view id) {
+  auto store = state.lock_store();
+  const auto* profile = find_profile(*store, id);
+  return profile ? std::optional(*profile) : std::nullopt;
+}
+
+// Creates the profile's window, styles it and installs the offline redirect. Runs with the
+// window lock held and waits for the UI thread.
+Result<void> create_server_window(Context& context, const profiles::Profile& profile) {
+  auto settings =
+      windows::server_window_settings(context.shell, profile, context.state.data_folder());
+  if (!settings) {
+    return windows::window_failure(settings.error());
+  }
+  if (auto created = context.shell.create_window(*settings); !created) {
+    return windows::window_failure(created.error());
+  }
+  windows::style_server_window(context.shell, profile);
+  // The window stays open when the redirect cannot be handed over; it then shows the engine's
+  // own error pages.
+  if (auto installed = context.shell.install_offline_redirect(
+          settings->label, windows::offline_address(profile.origin), windows::wants_offline_page);
+      !installed) {
+    return windows::window_failure(installed.error());
+  }
+  return {};
+}
+
+}  // namespace
+
+// Waits for the network with no lock held, then holds the window lock (and briefly the store
+// lock inside it) while the window is found or created, so that a profile removed or re-trusted
+// meanwhile is not opened and no profile gets two windows.
+Reply open_profile(Context& context, std::string_view id) {
+  if (auto allowed = check_caller(context); !allowed) {
+    return refuse(allowed.error());
+  }
+  const auto first_copy = copy_profile(context.state, id);
+  if (!first_copy) {
+    return refuse(std::string(kProfileGone));
+  }
+  if (auto admitted = profiles::origin_test(context.state.policy(), first_copy->origin);
+      !admitted) {
+    return refuse(admitted.error());
+  }
+  const auto label = windows::server_window_label(id);
+  // An open window is only brought forward: the server is not asked again.
+  if (!context.shell.has_window(label)) {
+    const auto server = context.check.run(first_copy->origin);
+    if (!server) {
+      return refuse(server.error());
+    }
+    if (server->instanceId != first_copy->instanceId) {
+      return refuse(
+          "Achtung: Unter dieser Adresse antwortet eine andere Verdanta-Installation als bisher.",
+          *server);
+    }
+  }
+  {
+    auto window_lock = context.state.lock_windows();
+    const auto second_copy = copy_profile(context.state, id);
+    if (!second_copy) {
+      return refuse(std::string(kProfileGone));
+    }
+    if (context.shell.has_window(label)) {
+      context.shell.show_window(label);
+    } else if (auto created = create_server_window(context, *second_copy); !created) {
+      return refuse(created.error());
+    }
+  }
+  context.shell.request_close(context.caller_label);
+  return Reply::success(nullptr);
+}
+
+}  // namespace verdanta::commands

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "check/url.hpp"
+
+namespace verdanta::windows {
+
+// Whether an address lies on the asset origin. The scheme is compared as well as the host, so a
+// network page whose host happens to be the asset host never counts as one of our pages.
+bool is_asset_address(const url::Url& address);
+
+}  // namespace verdanta::windows

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "check/url.hpp"
+#include "shell/shell.hpp"
+
+namespace verdanta::windows {
+
+// Hands an http, https, mailto or tel address to the user's default application; every other
+// scheme is dropped silently. A failure only goes to the standard error stream.
+void open_externally(shell::Shell& shell, const url::Url& address);
+
+}  // namespace verdanta::windows

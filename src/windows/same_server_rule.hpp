@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+#include "check/url.hpp"
+
+namespace verdanta::windows {
+
+// Whether an address may be shown inside the server window of `origin`: about: and blob:
+// addresses, and every address whose origin serialises to exactly `origin`. The same host over
+// http, on another port or as a sub-domain is another server.
+bool is_same_server(const url::Url& address, std::string_view origin);
+
+}  // namespace verdanta::windows

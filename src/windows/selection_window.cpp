@@ -1,0 +1,41 @@
+#include "windows/selection_window.hpp"
+
+#include "base/asset_origin.hpp"
+#include "check/url.hpp"
+#include "windows/asset_address.hpp"
+#include "windows/window_failure.hpp"
+
+namespace verdanta::windows {
+
+shell::WindowSettings selection_window_settings(const std::filesystem::path& data_folder) {
+  shell::WindowSettings settings;
+  settings.label = kSelectionWindowLabel;
+  settings.title = "Verdanta \u2013 Serverauswahl";
+  settings.address = std::string(kAssetOrigin) + "/index.html";
+  settings.width = 620;
+  settings.height = 760;
+  settings.min_width = 420;
+  settings.min_height = 520;
+  settings.data_folder = data_folder / "selector";
+  settings.command_bridge = true;
+  settings.hooks.allow_navigation = selection_window_allows;
+  return settings;
+}
+
+bool selection_window_allows(const std::string& address) {
+  const auto parsed = url::parse(address);
+  return parsed && is_asset_address(*parsed);
+}
+
+Result<void> show_selection_window(shell::Shell& shell, const std::filesystem::path& data_folder) {
+  if (shell.has_window(kSelectionWindowLabel)) {
+    shell.show_window(kSelectionWindowLabel);
+    return {};
+  }
+  if (auto created = shell.create_window(selection_window_settings(data_folder)); !created) {
+    return window_failure(created.error());
+  }
+  return {};
+}
+
+}  // namespace verdanta::windows

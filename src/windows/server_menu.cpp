@@ -1,0 +1,44 @@
+#include "windows/server_menu.hpp"
+
+#include <iostream>
+
+#include "base/asset_origin.hpp"
+#include "windows/selection_window.hpp"
+
+namespace verdanta::windows {
+
+namespace {
+
+// On the offline page "reload" means "try the server again", which its retry link does (and
+// which does nothing while the page has no server to name); anywhere else it reloads the page.
+// The asset origin is recognised by scheme and host, as everywhere else.
+std::string reload_script() {
+  return "(location.protocol === '" + std::string(kAssetScheme) + ":' && location.hostname === '" +
+         std::string(kAssetHost) +
+         "' && location.pathname === '/offline.html')"
+         " ? document.getElementById('retry').click() : location.reload()";
+}
+
+}  // namespace
+
+shell::Menu server_menu() {
+  return shell::Menu{"Server",
+                     {{"selector", "Serverauswahl öffnen"}, {"reload", "Seite neu laden"}}};
+}
+
+void run_server_menu_item(shell::Shell& shell, const std::filesystem::path& data_folder,
+                          const std::string& label, const std::string& item_id) {
+  if (item_id == "reload") {
+    // A window that is gone by now has nothing to reload.
+    (void)shell.evaluate_script(label, reload_script());
+  } else if (item_id == "selector") {
+    // Creating a window waits for the UI thread, so it must not happen inside the hook.
+    shell.spawn([&shell, data_folder] {
+      if (auto shown = show_selection_window(shell, data_folder); !shown) {
+        std::cerr << shown.error() << '\n';
+      }
+    });
+  }
+}
+
+}  // namespace verdanta::windows

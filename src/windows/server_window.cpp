@@ -1,0 +1,54 @@
+#include "windows/server_window.hpp"
+
+#include <utility>
+
+#include "check/url.hpp"
+#include "windows/server_menu.hpp"
+#include "windows/server_window_fence.hpp"
+#include "windows/server_window_title.hpp"
+#include "windows/title_bar_color.hpp"
+
+namespace verdanta::windows {
+
+std::string server_window_label(std::string_view profile_id) {
+  return "server-" + std::string(profile_id);
+}
+
+Result<shell::WindowSettings> server_window_settings(shell::Shell& shell,
+                                                     const profiles::Profile& profile,
+                                                     const std::filesystem::path& data_folder) {
+  const auto start = url::parse(profile.origin);
+  if (!start) {
+    return fail("„" + profile.origin + "“ ist keine gültige Adresse.");
+  }
+  shell::WindowSettings settings;
+  settings.label = server_window_label(profile.id);
+  settings.title = server_window_title(profile.name, profile.origin);
+  settings.address = start->href();
+  settings.width = 1280;
+  settings.height = 860;
+  settings.min_width = 420;
+  settings.min_height = 600;
+  settings.data_folder = data_folder / "profiles" / profile.id;
+  settings.menu = server_menu();
+  // Each hook holds its own copies; none reads the profiles again or takes a lock.
+  settings.hooks.allow_navigation = [&shell, origin = profile.origin](const std::string& address) {
+    return allow_server_navigation(shell, origin, address);
+  };
+  settings.hooks.allow_new_window = [&shell, origin = profile.origin](const std::string& address) {
+    return allow_server_new_window(shell, origin, address);
+  };
+  settings.hooks.on_menu = [&shell, data_folder](const std::string& label,
+                                                 const std::string& item_id) {
+    run_server_menu_item(shell, data_folder, label, item_id);
+  };
+  return settings;
+}
+
+void style_server_window(shell::Shell& shell, const profiles::Profile& profile) {
+  const auto label = server_window_label(profile.id);
+  shell.set_title(label, server_window_title(profile.name, profile.origin));
+  shell.set_title_bar_color(label, title_bar_color(profile.color));
+}
+
+}  // namespace verdanta::windows
