@@ -35,6 +35,9 @@ ca=$1
 shift
 mount --make-rprivate /
 ip link set lo up
+# getaddrinfo with AI_ADDRCONFIG (the web engine's resolver uses it) returns no IPv4 address while
+# 127.0.0.1 is the only one configured; a second loopback address lifts that.
+ip addr add 127.0.0.2/32 dev lo
 
 layer=$(mktemp -d "${TMPDIR:-/tmp}/verdanta-etc.XXXXXX")
 mkdir "$layer/upper" "$layer/work"
