@@ -1,0 +1,181 @@
+// The private X display of one test: starts Xvfb and looks at the program's windows from outside,
+// as a window manager would. WebDriver reaches only the selection window's view; server windows
+// are seen here: their titles, sizes, pixels, and a polite close request.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { writeFile } from 'node:fs/promises';
+import zlib from 'node:zlib';
+import x11 from 'x11';
+
+const IS_VIEWABLE = 2;
+const Z_PIXMAP = 2;
+
+export async function startXvfb(width = 1600, height = 1000) {
+  // -displayfd lets Xvfb pick a free display number and tell us which.
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  let number = '';
+  for await (const chunk of xvfb.stdio[3]) {
+    number += chunk;
+    if (number.includes('\n')) break;
+  }
+  const name = `:${number.trim()}`;
+  if (name === ':') throw new Error('Xvfb did not start');
+  const display = await Display.open(name);
+  display.process = xvfb;
+  return display;
+}
+
+export class Display {
+  static async open(name) {
+    const connection = await new Promise((resolve, reject) => {
+      const client = x11.createClient({ display: name }, (error, info) => (error ? reject(error) : resolve(info)));
+      client.on('error', reject);
+    });
+    return new Display(name, connection);
+  }
+
+  constructor(name, connection) {
+    this.name = name;
+    this.X = connection.client;
+    this.root = connection.screen[0].root;
+    this.atoms = new Map();
+  }
+
+  call(request, ...args) {
+    return new Promise((resolve, reject) => {
+      this.X[request](...args, (error, reply) => (error ? reject(error) : resolve(reply)));
+    });
+  }
+
+  async atom(name) {
+    if (!this.atoms.has(name)) this.atoms.set(name, await this.call('InternAtom', false, name));
+    return this.atoms.get(name);
+  }
+
+  async title(window) {
+    const utf8 = await this.atom('UTF8_STRING');
+    const property = await this.call('GetProperty', 0, window, await this.atom('_NET_WM_NAME'), utf8, 0, 1024);
+    if (property.data.length) return property.data.toString('utf8');
+    const legacy = await this.call('GetProperty', 0, window, this.X.atoms.WM_NAME, 0, 0, 1024);
+    return legacy.data.toString('latin1');
+  }
+
+  // The mapped top-level windows with a title; without a window manager these are the root's children.
+  async windows() {
+    const tree = await this.call('QueryTree', this.root);
+    const found = [];
+    for (const id of tree.children) {
+      try {
+        const attributes = await this.call('GetWindowAttributes', id);
+        if (attributes.mapState !== IS_VIEWABLE || attributes.overrideRedirect) continue;
+        const title = await this.title(id);
+        if (!title) continue;
+        const geometry = await this.call('GetGeometry', id);
+        found.push({ id, title, x: geometry.xPos, y: geometry.yPos, width: geometry.width, height: geometry.height });
+      } catch {
+        // The window went away while we looked at it.
+      }
+    }
+    return found;
+  }
+
+  async waitForWindow(test, what, timeout = 20000) {
+    const deadline = Date.now() + timeout;
+    let seen = [];
+    while (Date.now() < deadline) {
+      seen = await this.windows();
+      const window = seen.find(test);
+      if (window) return window;
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+    throw new Error(`no window ${what} appeared; windows: ${JSON.stringify(seen.map((w) => w.title))}`);
+  }
+
+  async waitForNoWindow(test, what, timeout = 20000) {
+    const deadline = Date.now() + timeout;
+    while (Date.now() < deadline) {
+      if (!(await this.windows()).some(test)) return;
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+    throw new Error(`window ${what} is still there`);
+  }
+
+  resize(window, width, height) {
+    this.X.ConfigureWindow(window.id, { width, height });
+  }
+
+  // What a window manager sends when the user clicks the close button.
+  async requestClose(window) {
+    const protocols = await this.atom('WM_PROTOCOLS');
+    const remove = await this.atom('WM_DELETE_WINDOW');
+    const event = Buffer.alloc(32);
+    event[0] = 33; // ClientMessage
+    event[1] = 32; // format
+    event.writeUInt32LE(window.id, 4);
+    event.writeUInt32LE(protocols, 8);
+    event.writeUInt32LE(remove, 12);
+    this.X.SendEvent(window.id, false, 0, event);
+  }
+
+  // Red, green and blue of the pixel at (x, y) of the screen.
+  async pixel(x, y) {
+    const image = await this.call('GetImage', Z_PIXMAP, this.root, x, y, 1, 1, 0xffffffff);
+    return [image.data[2], image.data[1], image.data[0]];
+  }
+
+  async screenshot(path) {
+    const geometry = await this.call('GetGeometry', this.root);
+    const { width, height } = geometry;
+    const rows = [];
+    // Strips keep every reply below the core protocol's request size limit.
+    const strip = 64;
+    for (let top = 0; top < height; top += strip) {
+      const lines = Math.min(strip, height - top);
+      const image = await this.call('GetImage', Z_PIXMAP, this.root, 0, top, width, lines, 0xffffffff);
+      for (let line = 0; line < lines; line++) {
+        const row = Buffer.alloc(1 + width * 3);
+        for (let x = 0; x < width; x++) {
+          const at = (line * width + x) * 4;
+          row[1 + x * 3] = image.data[at + 2];
+          row[2 + x * 3] = image.data[at + 1];
+          row[3 + x * 3] = image.data[at];
+        }
+        rows.push(row);
+      }
+    }
+    await writeFile(path, png(width, height, Buffer.concat(rows)));
+  }
+
+  async close() {
+    this.X.terminate?.();
+    this.X.close?.();
+    if (this.process && this.process.exitCode === null) {
+      this.process.kill();
+      await once(this.process, 'exit');
+    }
+  }
+}
+
+function png(width, height, scanlines) {
+  const chunk = (type, data) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(zlib.crc32(body));
+    return Buffer.concat([length, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8; // bits per channel
+  header[9] = 2; // true colour
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(scanlines)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
