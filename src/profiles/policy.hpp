@@ -32,4 +32,15 @@ using Policy = std::variant<NoPolicy, PrescribedServer, FaultyPolicy>;
 // Whether the policy admits a server's origin; fails with the sentence for the user.
 Result<void> origin_test(const Policy& policy, std::string_view origin);
 
+// The sentence of a faulty policy, with what is wrong in parentheses at its end.
+std::string blocked_message(std::string_view detail);
+
+// A server is prescribed and the page asked to check, add, change or remove one.
+inline constexpr std::string_view kAddressPrescribedMessage =
+    "Die Serveradresse wird von deinem Administrator vorgegeben.";
+
+// The page asked for the administrator's server, but none is prescribed.
+inline constexpr std::string_view kNoServerPrescribedMessage =
+    "Auf diesem PC ist kein Server vorgegeben.";
+
 }  // namespace verdanta::profiles

@@ -1,0 +1,63 @@
+#include "profiles/policy_reading.hpp"
+
+#include <algorithm>
+
+#include "check/address_rules.hpp"
+#include "check/text_cleaning.hpp"
+#include "profiles/colors.hpp"
+
+namespace verdanta::profiles {
+
+namespace {
+
+constexpr std::size_t kNameLimit = 40;
+
+std::optional<std::string> policy_name(const std::optional<std::string>& raw) {
+  if (!raw) {
+    return std::nullopt;
+  }
+  std::string name = check::clean_text(*raw, kNameLimit);
+  if (name.empty()) {
+    return std::nullopt;
+  }
+  return name;
+}
+
+// Administrators write "Green" or " green "; only the case of ASCII letters and surrounding
+// blanks are forgiven, anything else that is not a colour name is dropped without a word.
+std::optional<std::string> policy_color(const std::optional<std::string>& raw) {
+  if (!raw) {
+    return std::nullopt;
+  }
+  std::string color(check::trim_white_space(*raw));
+  std::transform(color.begin(), color.end(), color.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  if (!is_known_color(color)) {
+    return std::nullopt;
+  }
+  return color;
+}
+
+}  // namespace
+
+Policy policy_from_values(const Result<platform::PolicyValues>& values) {
+  if (!values) {
+    return FaultyPolicy{blocked_message(values.error())};
+  }
+  if (!values->server_url) {
+    return NoPolicy{};
+  }
+  Result<std::string> origin = check::address_to_origin(*values->server_url);
+  if (!origin) {
+    return FaultyPolicy{blocked_message(origin.error())};
+  }
+  return PrescribedServer{std::move(origin).value(), policy_name(values->profile_name),
+                          policy_color(values->color)};
+}
+
+Policy read_policy(const std::filesystem::path& file) {
+  return policy_from_values(platform::read_policy_values(file));
+}
+
+}  // namespace verdanta::profiles

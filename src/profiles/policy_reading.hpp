@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+
+#include "base/result.hpp"
+#include "platform/policy_source.hpp"
+#include "profiles/policy.hpp"
+
+namespace verdanta::profiles {
+
+// The policy from the administrator's raw values, or from the detail of why they could not be
+// read. Never fails: every problem is a faulty policy, and no `ServerUrl` means no policy.
+Policy policy_from_values(const Result<platform::PolicyValues>& values);
+
+// Reads the policy file at `file` (platform::kMachinePolicyFile outside tests) once at
+// start-up. Never fails.
+Policy read_policy(const std::filesystem::path& file);
+
+}  // namespace verdanta::profiles
