@@ -1,0 +1,159 @@
+// A Verdanta server for the end-to-end tests, one HTTPS listener that answers for several host
+// names. Each host is a "site" whose answer the test changes while the program runs: another
+// installation id, a gateway's 503, another start page. Every request is logged with the cookies
+// it carried, which is how the tests see what a server window did.
+import https from 'node:https';
+import { randomBytes } from 'node:crypto';
+import { once } from 'node:events';
+
+export function newInstanceId() {
+  return randomBytes(16).toString('hex');
+}
+
+export class Site {
+  constructor(host, name) {
+    this.host = host;
+    this.name = name;
+    this.version = '4.2.0';
+    this.instanceId = newInstanceId();
+    this.unavailable = false; // answer every request with 503, as a gateway during an update
+    this.startPage = 'home';
+    this.fenceTarget = ''; // the profile id that the hostile start page tries to remove
+  }
+
+  answer() {
+    return { product: 'verdanta', protocol: 1, instanceId: this.instanceId, name: this.name, version: this.version };
+  }
+}
+
+// The start page a server window shows first. Each page fills the window with one colour so that a
+// screenshot tells it apart from the offline page; the big link covers the upper part of the page so
+// that a click there lands on it whatever the window's decorations measure.
+const pages = {
+  home: (site) => `<!doctype html><html><head><meta charset="utf-8"><title>${site.name}</title>
+<style>html,body{margin:0;background:#ff00ff;height:100%}a{display:block;height:400px;background:#00ff00}</style>
+</head><body><a id="foreign" href="https://foreign.example/help-from-${site.host}">Hilfe</a>
+<p>Angemeldet bei ${site.name}</p></body></html>`,
+  // A hostile page: it looks for every way into the selection window's command bridge and tries to
+  // remove a profile through it, then reports what it found.
+  fence: (site) => `<!doctype html><html><head><meta charset="utf-8"><title>${site.name}</title>
+<style>html,body{margin:0;background:#ff00ff;height:100%}</style></head><body><script>
+(async () => {
+  const found = {
+    verdantaBridge: typeof window.verdantaBridge,
+    messageHandlers: typeof (window.webkit && window.webkit.messageHandlers),
+  };
+  const attempts = [];
+  const id = ${JSON.stringify(site.fenceTarget)};
+  try { attempts.push(String(await window.verdantaBridge.invoke('remove_profile', { id }))); } catch (e) { attempts.push('refused: ' + e); }
+  try {
+    const handlers = window.webkit.messageHandlers;
+    for (const name of Object.getOwnPropertyNames(handlers)) {
+      handlers[name].postMessage({ command: 'remove_profile', args: { id } });
+      attempts.push('posted to ' + name);
+    }
+  } catch (e) { attempts.push('no handlers: ' + e); }
+  for (const type of ['verdanta-invoke', 'verdanta:invoke', 'verdanta-call', 'invoke']) {
+    document.dispatchEvent(new CustomEvent(type, { detail: { id: 1, command: 'remove_profile', args: { id } } }));
+  }
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  await fetch('/report', { method: 'POST', body: JSON.stringify({ found, attempts }) });
+})();
+</script></body></html>`,
+};
+
+export class VerdantaServer {
+  constructor({ key, cert, port = 443 }) {
+    this.options = { key, cert };
+    this.port = port;
+    this.sites = new Map();
+    this.log = [];
+    this.reports = [];
+    this.sockets = new Set();
+    this.server = null;
+  }
+
+  addSite(host, name) {
+    const site = new Site(host, name);
+    this.sites.set(host, site);
+    return site;
+  }
+
+  async start() {
+    this.server = https.createServer(this.options, (request, response) => this.handle(request, response));
+    this.server.on('connection', (socket) => {
+      this.sockets.add(socket);
+      socket.on('close', () => this.sockets.delete(socket));
+    });
+    this.server.listen(this.port, '127.0.0.1');
+    await once(this.server, 'listening');
+  }
+
+  // Closes the listener and every open connection: the server is switched off.
+  async stop() {
+    if (!this.server) return;
+    const closed = new Promise((resolve) => this.server.close(resolve));
+    for (const socket of this.sockets) socket.destroy();
+    await closed;
+    this.server = null;
+  }
+
+  requests(test = () => true) {
+    return this.log.filter(test);
+  }
+
+  async waitForRequest(test, what, timeout = 20000) {
+    const deadline = Date.now() + timeout;
+    while (Date.now() < deadline) {
+      const found = this.log.find(test);
+      if (found) return found;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    throw new Error(`the server saw no ${what}; it saw ${JSON.stringify(this.log.map((r) => `${r.host}${r.path}`))}`);
+  }
+
+  handle(request, response) {
+    const host = (request.headers.host || '').replace(/:\d+$/, '').toLowerCase();
+    const url = new URL(request.url, `https://${host}`);
+    const entry = {
+      time: Date.now(),
+      host,
+      method: request.method,
+      path: url.pathname,
+      query: url.search,
+      cookie: request.headers.cookie || '',
+      userAgent: request.headers['user-agent'] || '',
+    };
+    this.log.push(entry);
+    const site = this.sites.get(host);
+    if (!site) return this.send(response, 421, 'text/plain', 'unknown host');
+    if (site.unavailable) return this.send(response, 503, 'text/html', '<h1>Wartung</h1>');
+
+    if (url.pathname === '/api/instance') {
+      return this.send(response, 200, 'application/json', JSON.stringify(site.answer()));
+    }
+    if (url.pathname === '/report' && request.method === 'POST') {
+      let body = '';
+      request.on('data', (chunk) => (body += chunk));
+      request.on('end', () => {
+        this.reports.push({ host, ...JSON.parse(body) });
+        this.send(response, 204, 'text/plain', '');
+      });
+      return;
+    }
+    if (url.pathname === '/' || url.pathname === '/login') {
+      const headers = {};
+      if (!entry.cookie.includes('session=')) {
+        headers['Set-Cookie'] = `session=${randomBytes(8).toString('hex')}; Path=/; Max-Age=86400; Secure; SameSite=Lax`;
+      }
+      const page = pages[site.startPage] ?? pages.home;
+      return this.send(response, 200, 'text/html; charset=utf-8', page(site), headers);
+    }
+    return this.send(response, 404, 'text/plain', 'not found');
+  }
+
+  send(response, status, type, body, headers = {}) {
+    response.writeHead(status, { 'Content-Type': type, 'Cache-Control': 'no-store', ...headers });
+    response.end(body);
+  }
+}
