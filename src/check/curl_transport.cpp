@@ -1,0 +1,155 @@
+#include "check/curl_transport.hpp"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+#include "check/client_identity.hpp"
+#include "check/http_server_check.hpp"
+
+namespace verdanta::check {
+
+namespace {
+
+constexpr long kTotalTimeoutMs = 10000;
+
+// curl_global_init is not thread-safe, and checks start on worker threads.
+bool global_init_once() {
+  static std::once_flag flag;
+  static bool ready = false;
+  std::call_once(flag, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+  return ready;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+bool append(HeaderList& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (grown == nullptr) {
+    return false;
+  }
+  static_cast<void>(list.release());
+  list.reset(grown);
+  return true;
+}
+
+// What the callbacks learn while the transfer runs.
+struct Exchange {
+  CURL* easy;
+  ResponseReceiver& receiver;
+  bool status_seen = false;
+  bool stopped = false;
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  const std::string_view line(data, size * count);
+  // The empty line ends a response head; interim 1xx heads are followed by the real one.
+  if (line != "\r\n" && line != "\n") {
+    return size * count;
+  }
+  long code = 0;
+  curl_easy_getinfo(exchange.easy, CURLINFO_RESPONSE_CODE, &code);
+  if (code < 200 && code >= 100) {
+    return size * count;
+  }
+  exchange.status_seen = true;
+  if (!exchange.receiver.status(static_cast<int>(code))) {
+    exchange.stopped = true;
+    return 0;
+  }
+  return size * count;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  if (!exchange.receiver.chunk(std::string_view(data, size * count))) {
+    exchange.stopped = true;
+    return 0;
+  }
+  return size * count;
+}
+
+// Whether a transfer that ended with `code` ran into a time-out anywhere on its way, also one
+// the operating system reported for the TCP connection.
+bool timed_out(CURL* easy, CURLcode code) {
+  if (code == CURLE_OPERATION_TIMEDOUT) {
+    return true;
+  }
+  long os_error = 0;
+  curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &os_error);
+  return os_error == ETIMEDOUT;
+}
+
+template <class Value>
+bool set(CURL* easy, CURLoption option, Value value) {
+  return curl_easy_setopt(easy, option, value) == CURLE_OK;
+}
+
+}  // namespace
+
+CurlTransport::CurlTransport() = default;
+
+CurlTransport::CurlTransport(TransportTestSetup setup) : setup_(std::move(setup)) {}
+
+ExchangeEnd CurlTransport::get(const std::string& url, ResponseReceiver& receiver) const {
+  if (!global_init_once()) {
+    return ExchangeEnd::not_prepared;
+  }
+  const EasyHandle easy(curl_easy_init());
+  if (!easy) {
+    return ExchangeEnd::not_prepared;
+  }
+  CURL* const e = easy.get();
+  Exchange exchange{e, receiver};
+  HeaderList headers;
+  HeaderList resolve;
+  // Redirects are not followed, no cookie engine runs and no Accept-Encoding is sent because
+  // none of these options is set; proxies come from the environment by libcurl's default.
+  bool ready = append(headers, "Accept: */*") && set(e, CURLOPT_URL, url.c_str()) &&
+               set(e, CURLOPT_PROTOCOLS_STR, "https") &&
+               set(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
+               set(e, CURLOPT_USERAGENT, kUserAgent) && set(e, CURLOPT_HTTPHEADER, headers.get()) &&
+               set(e, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs) && set(e, CURLOPT_NOSIGNAL, 1L) &&
+               set(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
+               set(e, CURLOPT_HEADERFUNCTION, on_header) && set(e, CURLOPT_HEADERDATA, &exchange) &&
+               set(e, CURLOPT_WRITEFUNCTION, on_body) && set(e, CURLOPT_WRITEDATA, &exchange);
+  if (ready && !setup_.extra_ca_file.empty()) {
+    ready = set(e, CURLOPT_CAINFO, setup_.extra_ca_file.c_str());
+  }
+  for (const std::string& entry : setup_.resolve) {
+    ready = ready && append(resolve, entry);
+  }
+  if (ready && resolve) {
+    ready = set(e, CURLOPT_RESOLVE, resolve.get());
+  }
+  if (!ready) {
+    return ExchangeEnd::not_prepared;
+  }
+
+  const CURLcode code = curl_easy_perform(e);
+  if (exchange.stopped) {
+    return ExchangeEnd::complete;
+  }
+  if (exchange.status_seen) {
+    return code == CURLE_OK ? ExchangeEnd::complete : ExchangeEnd::body_broken;
+  }
+  return timed_out(e, code) ? ExchangeEnd::timed_out : ExchangeEnd::failed;
+}
+
+std::unique_ptr<ServerCheck> make_server_check() {
+  return std::make_unique<HttpServerCheck>(std::make_shared<const CurlTransport>());
+}
+
+}  // namespace verdanta::check

@@ -1,0 +1,287 @@
+#!/usr/bin/python3
+"""A Verdanta server for tests: HTTPS on a loopback port, an instance answer that a JSON file
+switches while the server runs, pages for window tests, and misbehaviour on demand.
+
+Standard library only, so that it runs on any Debian python3. See README.md beside this file."""
+
+import argparse
+import html
+import json
+import os
+import select
+import socket
+import socketserver
+import ssl
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler
+
+DEFAULT_ANSWER = {
+    "product": "verdanta",
+    "protocol": 1,
+    "instanceId": "0123456789abcdef0123456789abcdef",
+    "name": "Testserver",
+    "version": "1.0.0",
+}
+
+# How long a connection that the server keeps open on purpose may live at most, so that no test
+# can leave a thread behind for longer than a test run.
+HOLD_LIMIT_SECONDS = 120
+
+
+class Settings:
+    """The behaviour file, read again for every request: tests change it while the server runs."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def current(self):
+        if not self.path:
+            return {}
+        try:
+            with open(self.path, encoding="utf-8") as f:
+                value = json.load(f)
+        except FileNotFoundError:
+            return {}
+        return value if isinstance(value, dict) else {}
+
+
+class RequestLog:
+    def __init__(self, path):
+        self.path = path
+        self.lock = threading.Lock()
+
+    def write(self, entry):
+        if not self.path:
+            return
+        line = json.dumps(entry, ensure_ascii=False) + "\n"
+        with self.lock, open(self.path, "a", encoding="utf-8") as f:
+            f.write(line)
+
+
+def instance_body(config):
+    if "body" in config:
+        body = config["body"].encode("utf-8")
+    else:
+        answer = dict(DEFAULT_ANSWER)
+        answer.update(config.get("answer", {}))
+        for name in config.get("omit", []):
+            answer.pop(name, None)
+        body = json.dumps(answer, ensure_ascii=False).encode("utf-8")
+    pad_to = config.get("padTo")
+    if pad_to is not None:
+        if len(body) > pad_to:
+            raise ValueError("padTo is shorter than the body")
+        body += b" " * (pad_to - len(body))
+    return body
+
+
+def page(title, body):
+    return (
+        "<!doctype html><html><head><meta charset=\"utf-8\"><title>%s</title></head>"
+        "<body>%s</body></html>" % (html.escape(title), body)
+    ).encode("utf-8")
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "VerdantaTestServer"
+    sys_version = ""
+
+    def log_message(self, *args):
+        pass
+
+    def version_string(self):
+        return self.server_version
+
+    def do_GET(self):
+        config = self.server.settings.current()
+        self.server.log.write(
+            {
+                "method": self.command,
+                "target": self.path,
+                "version": self.request_version,
+                "headers": [[k, v] for k, v in self.headers.items()],
+            }
+        )
+        if config.get("unavailable"):
+            self.send_body(503, b"unavailable", "text/plain")
+        elif self.path == "/api/instance":
+            self.instance(config)
+        else:
+            self.pages(config)
+
+    def instance(self, config):
+        behaviour = config.get("behaviour", "normal")
+        status = config.get("status", 200)
+        if behaviour == "silent":
+            self.hold()
+            return
+        if behaviour == "huge":
+            self.send_huge(status, config.get("size", 1 << 26))
+            return
+        body = instance_body(config)
+        extra = dict(config.get("headers", {}))
+        if "location" in config:
+            extra["Location"] = config["location"]
+        if behaviour == "stall-body":
+            self.send_head(status, "application/json", len(body), extra)
+            self.hold()
+        elif behaviour == "close-mid-body":
+            self.send_head(status, "application/json", len(body) + 1000, extra)
+            self.wfile.write(body[: len(body) // 2])
+            self.wfile.flush()
+            self.close_now()
+        else:
+            self.send_body(status, body, config.get("contentType", "application/json"), extra)
+
+    def pages(self, config):
+        foreign = config.get("foreignOrigin", self.server.foreign_origin)
+        if self.path == "/":
+            seen = self.headers.get("Cookie", "")
+            self.send_body(
+                200,
+                page("Start", "<p>Angemeldet</p><p id=\"cookie\">%s</p>" % html.escape(seen)),
+                "text/html; charset=utf-8",
+                {"Set-Cookie": "verdanta-test=%d; Path=/; Secure; SameSite=Lax" % time.time_ns()},
+            )
+        elif self.path == "/links":
+            body = (
+                "<a id=\"foreign\" href=\"%s/\">fremd</a> "
+                "<a id=\"same\" href=\"/\">gleich</a> "
+                "<a id=\"mail\" href=\"mailto:team@server.example\">Mail</a> "
+                "<a id=\"file\" href=\"file:///etc/hostname\">Datei</a>" % html.escape(foreign)
+            )
+            self.send_body(200, page("Links", body), "text/html; charset=utf-8")
+        elif self.path == "/iframe":
+            body = "<p>Rahmen</p><iframe id=\"frame\" src=\"%s/frame\"></iframe>" % html.escape(
+                foreign
+            )
+            self.send_body(200, page("Iframe", body), "text/html; charset=utf-8")
+        elif self.path == "/frame":
+            body = "<a id=\"inside\" href=\"/\">im Rahmen</a>"
+            self.send_body(200, page("Frame", body), "text/html; charset=utf-8")
+        elif self.path == "/popup":
+            body = (
+                "<button id=\"same\" onclick=\"window.open('/')\">gleich</button> "
+                "<button id=\"foreign\" onclick=\"window.open('%s/')\">fremd</button>"
+                % html.escape(json.dumps(foreign)[1:-1])
+            )
+            self.send_body(200, page("Popup", body), "text/html; charset=utf-8")
+        else:
+            self.send_body(404, b"not found", "text/plain")
+
+    def send_head(self, status, content_type, length, extra=None):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        if length is not None:
+            self.send_header("Content-Length", str(length))
+        for name, value in (extra or {}).items():
+            self.send_header(name, value)
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.flush()
+
+    def send_body(self, status, body, content_type, extra=None):
+        self.send_head(status, content_type, len(body), extra)
+        self.wfile.write(body)
+        self.wfile.flush()
+        self.close_connection = True
+
+    def send_huge(self, status, size):
+        """A body of `size` bytes in chunked coding; the log says how much the client took."""
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Transfer-Encoding", "chunked")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        sent = 0
+        piece = b"x" * 4096
+        try:
+            while sent < size:
+                part = piece[: min(len(piece), size - sent)]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(part), part))
+                self.wfile.flush()
+                sent += len(part)
+            self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+            self.server.log.write({"event": "body-sent", "bytes": sent, "complete": True})
+        except OSError:
+            self.server.log.write({"event": "body-sent", "bytes": sent, "complete": False})
+        self.close_connection = True
+
+    def hold(self):
+        """Keeps the connection open without a word until the client gives up."""
+        sock = self.connection
+        deadline = time.monotonic() + HOLD_LIMIT_SECONDS
+        while time.monotonic() < deadline:
+            readable, _, _ = select.select([sock], [], [], 0.5)
+            if readable:
+                try:
+                    if not sock.recv(4096):
+                        break
+                except (OSError, ssl.SSLError):
+                    break
+        self.close_connection = True
+
+    def close_now(self):
+        self.close_connection = True
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+
+class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, context, settings, log, foreign_origin):
+        super().__init__(address, Handler)
+        self.context = context
+        self.settings = settings
+        self.log = log
+        self.foreign_origin = foreign_origin
+
+    def finish_request(self, request, client_address):
+        # The handshake runs on the connection's own thread, so a client that stalls in it
+        # blocks nobody else.
+        request.settimeout(30)
+        try:
+            tls = self.context.wrap_socket(request, server_side=True)
+        except (OSError, ssl.SSLError):
+            return
+        tls.settimeout(None)
+        try:
+            Handler(tls, client_address, self)
+        except (OSError, ssl.SSLError):
+            pass
+        finally:
+            tls.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--cert", required=True, help="PEM certificate chain of the server")
+    parser.add_argument("--key", required=True, help="PEM private key of the server")
+    parser.add_argument("--port", type=int, default=0, help="0 picks a free port")
+    parser.add_argument("--bind", default="127.0.0.1", help="loopback address to listen on")
+    parser.add_argument("--config", help="JSON behaviour file, read again for every request")
+    parser.add_argument("--log", help="file that gets one JSON line per request")
+    parser.add_argument("--foreign-origin", help="origin of the foreign links and frames")
+    args = parser.parse_args()
+
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.cert, args.key)
+    server = Server(
+        (args.bind, args.port), context, Settings(args.config), RequestLog(args.log), ""
+    )
+    port = server.server_address[1]
+    server.foreign_origin = args.foreign_origin or "https://other.example:%d" % port
+    print("PORT %d" % port, flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
