@@ -125,6 +125,7 @@ ExchangeEnd CurlTransport::get(const std::string& url, ResponseReceiver& receive
                set(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
                set(e, CURLOPT_HEADERFUNCTION, on_header) && set(e, CURLOPT_HEADERDATA, &exchange) &&
                set(e, CURLOPT_WRITEFUNCTION, on_body) && set(e, CURLOPT_WRITEDATA, &exchange);
+  // Replaces only the bundle file: the system's certificate folder stays trusted beside it.
   if (ready && !setup_.extra_ca_file.empty()) {
     ready = set(e, CURLOPT_CAINFO, setup_.extra_ca_file.c_str());
   }
