@@ -1,0 +1,61 @@
+#include "profiles/browser_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include "temp_folder.hpp"
+
+namespace verdanta::profiles {
+namespace {
+
+using testing::TempFolder;
+using testing::write_bytes;
+
+constexpr char kId[] = "0123456789abcdef01234567";
+
+class BrowserData : public ::testing::Test {
+ protected:
+  TempFolder temp_;
+  std::filesystem::path data_ = temp_ / "data";
+  std::filesystem::path folder_ = data_ / "profiles" / kId;
+  std::filesystem::path outside_ = temp_ / "outside";
+};
+
+TEST_F(BrowserData, FolderLiesBelowProfilesUnderTheId) {
+  EXPECT_EQ(browser_data_folder("/data", kId), std::filesystem::path("/data/profiles") / kId);
+}
+
+TEST_F(BrowserData, MissingFolderCountsAsGone) {
+  EXPECT_TRUE(remove_browser_data(data_, kId));
+}
+
+TEST_F(BrowserData, FolderIsDeletedWithEverythingInIt) {
+  write_bytes(folder_ / "a/b/c", "x");
+  EXPECT_TRUE(remove_browser_data(data_, kId));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder_)));
+  EXPECT_TRUE(std::filesystem::exists(data_ / "profiles"));
+}
+
+TEST_F(BrowserData, LinkInPlaceOfTheFolderIsRemovedNotItsTarget) {
+  write_bytes(outside_ / "precious", "x");
+  std::filesystem::create_directories(folder_.parent_path());
+  std::filesystem::create_directory_symlink(outside_, folder_);
+
+  EXPECT_TRUE(remove_browser_data(data_, kId));
+
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder_)));
+  EXPECT_EQ(testing::read_bytes(outside_ / "precious"), "x");
+}
+
+TEST_F(BrowserData, LinksInsideTheFolderAreNotFollowed) {
+  write_bytes(outside_ / "precious", "x");
+  write_bytes(folder_ / "own", "y");
+  std::filesystem::create_directory_symlink(outside_, folder_ / "link");
+
+  EXPECT_TRUE(remove_browser_data(data_, kId));
+
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder_)));
+  EXPECT_EQ(testing::read_bytes(outside_ / "precious"), "x");
+}
+
+}  // namespace
+}  // namespace verdanta::profiles

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "platform/app_folders.hpp"
+#include "platform/os_error_text.hpp"
+#include "platform/policy_source.hpp"
+#include "platform/replace_file.hpp"
+#include "temp_folder.hpp"
+
+namespace verdanta::platform {
+namespace {
+
+using testing::read_bytes;
+using testing::TempFolder;
+using testing::write_bytes;
+
+// Sets or unsets an environment variable for one scope and restores it afterwards.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      old_ = old;
+    }
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~ScopedVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(AppFolders, FollowTheXdgVariablesAndFallBackToHome) {
+  struct Case {
+    const char* home;
+    const char* config;
+    const char* data;
+    std::optional<std::string> roaming;
+    std::optional<std::string> local;
+  };
+  const Case cases[] = {
+      {"/home/u", nullptr, nullptr, "/home/u/.config/org.verdanta.Desktop",
+       "/home/u/.local/share/org.verdanta.Desktop"},
+      {"/home/u", "/c", "/d", "/c/org.verdanta.Desktop", "/d/org.verdanta.Desktop"},
+      {"/home/u", "relative", "", "/home/u/.config/org.verdanta.Desktop",
+       "/home/u/.local/share/org.verdanta.Desktop"},
+      {nullptr, "/c", nullptr, "/c/org.verdanta.Desktop", std::nullopt},
+      {"home/u", nullptr, "/d", std::nullopt, "/d/org.verdanta.Desktop"},
+      {"", nullptr, nullptr, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ScopedVariable home("HOME", c.home);
+    ScopedVariable config("XDG_CONFIG_HOME", c.config);
+    ScopedVariable data("XDG_DATA_HOME", c.data);
+    const auto roaming = roaming_folder();
+    const auto local = local_data_folder();
+    EXPECT_EQ(roaming ? std::optional(roaming->string()) : std::nullopt, c.roaming);
+    EXPECT_EQ(local ? std::optional(local->string()) : std::nullopt, c.local);
+  }
+}
+
+TEST(AppFolders, FailureSaysWhatIsMissing) {
+  ScopedVariable home("HOME", nullptr);
+  ScopedVariable config("XDG_CONFIG_HOME", nullptr);
+  const auto roaming = roaming_folder();
+  ASSERT_FALSE(roaming);
+  EXPECT_NE(roaming.error().find("XDG_CONFIG_HOME"), std::string::npos) << roaming.error();
+}
+
+// Tests run in the C locale unless they set another one.
+TEST(OsErrorText, SystemMessageThenCode) {
+  EXPECT_EQ(os_error_text(ENOENT), "No such file or directory (os error 2)");
+  EXPECT_EQ(os_error_text(EACCES), "Permission denied (os error 13)");
+}
+
+TEST(ReplaceFile, WritesAndReplacesInOneStep) {
+  TempFolder temp;
+  write_bytes(temp / "target", "old");
+  ASSERT_TRUE(replace_file(temp / "temp", temp / "target", "new"));
+  EXPECT_EQ(read_bytes(temp / "target"), "new");
+  EXPECT_FALSE(std::filesystem::exists(temp / "temp"));
+}
+
+TEST(ReplaceFile, FailedMoveKeepsBothFiles) {
+  TempFolder temp;
+  write_bytes(temp / "target/inside", "old");
+  const Result<void> replaced = replace_file(temp / "temp", temp / "target", "new");
+  ASSERT_FALSE(replaced);
+  EXPECT_EQ(replaced.error(), os_error_text(EISDIR));
+  EXPECT_EQ(read_bytes(temp / "temp"), "new");
+  EXPECT_EQ(read_bytes(temp / "target/inside"), "old");
+}
+
+TEST(PolicySource, RawValues) {
+  struct Case {
+    const char* file;
+    PolicyValues expected;
+  };
+  const Case cases[] = {
+      {"{}", {}},
+      {R"({"ServerUrl": "a", "ProfileName": "b", "Color": "c", "Other": 1})", {"a", "b", "c"}},
+      {R"({"ServerUrl": ["a", "b"], "ProfileName": [], "Color": ["c"]})", {"a\nb", "", "c"}},
+      {R"({"ServerUrl": "a", "ProfileName": null, "Color": {"x": "c"}})", {"a", {}, {}}},
+      {"\xEF\xBB\xBF{\"ServerUrl\": \"a\"}", {"a", {}, {}}},
+  };
+  TempFolder temp;
+  for (const Case& c : cases) {
+    write_bytes(temp / "policy.json", c.file);
+    const Result<PolicyValues> values = read_policy_values(temp / "policy.json");
+    ASSERT_TRUE(values) << c.file << ": " << values.error();
+    EXPECT_EQ(*values, c.expected) << c.file;
+  }
+}
+
+TEST(PolicySource, ServerUrlOfAnotherTypeIsAnError) {
+  TempFolder temp;
+  for (const char* text : {R"({"ServerUrl": 1})", R"({"ServerUrl": null})",
+                           R"({"ServerUrl": ["a", 1]})", R"({"ServerUrl": {}})"}) {
+    write_bytes(temp / "policy.json", text);
+    const Result<PolicyValues> values = read_policy_values(temp / "policy.json");
+    ASSERT_FALSE(values) << text;
+    EXPECT_EQ(values.error(), "ServerUrl ist kein Text.");
+  }
+}
+
+}  // namespace
+}  // namespace verdanta::platform

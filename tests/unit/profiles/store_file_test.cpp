@@ -1,0 +1,175 @@
+#include "profiles/store_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <regex>
+
+#include "profiles/store_text.hpp"
+#include "temp_folder.hpp"
+
+namespace verdanta::profiles {
+namespace {
+
+using testing::read_bytes;
+using testing::TempFolder;
+using testing::write_bytes;
+
+constexpr char kId[] = "0123456789abcdef01234567";
+
+std::string profile_json(std::string_view id, std::string_view color = "blue") {
+  return R"({"id":")" + std::string(id) + R"(","name":"Büro","color":")" + std::string(color) +
+         R"(","origin":"https://server.example","instanceId":"0123456789abcdef0123456789abcdef"})";
+}
+
+std::string error_suffix(int code) {
+  return " (os error " + std::to_string(code) + ")";
+}
+
+class StoreFile : public ::testing::Test {
+ protected:
+  LoadedStore load() { return load_store(file_, data_); }
+  std::vector<std::string> folder_entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(file_.parent_path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  TempFolder temp_;
+  std::filesystem::path file_ = temp_ / "config/profiles.json";
+  std::filesystem::path data_ = temp_ / "data";
+};
+
+TEST_F(StoreFile, MissingFileIsEmptyAndStaysMissing) {
+  const LoadedStore loaded = load();
+  EXPECT_EQ(loaded.store, Store{});
+  EXPECT_EQ(loaded.notice, std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(file_.parent_path()));
+}
+
+TEST_F(StoreFile, EmptyObjectLoadsAndFirstSaveWritesBothMembers) {
+  write_bytes(file_, "{}");
+  const LoadedStore loaded = load();
+  EXPECT_EQ(loaded.store, Store{});
+  EXPECT_EQ(loaded.notice, std::nullopt);
+  ASSERT_TRUE(save_store(loaded.store, file_));
+  EXPECT_EQ(read_bytes(file_), "{\n  \"profiles\": [],\n  \"pendingDelete\": []\n}");
+}
+
+TEST_F(StoreFile, SaveCreatesFoldersAndLeavesNoTemporaryFile) {
+  const Store store{{{kId, "Büro", "green", "https://server.example", std::string(32, 'a')}}, {}};
+  ASSERT_TRUE(save_store(store, file_));
+  EXPECT_EQ(read_bytes(file_), write_store_text(store));
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"profiles.json"});
+  EXPECT_EQ(load().store, store);
+}
+
+TEST_F(StoreFile, DamagedFileIsMovedToBackup) {
+  const char* const damaged[] = {"", "\xEF\xBB\xBF{}", "{} trailing",
+                                 R"({"profiles":[],"profiles":[]})",
+                                 R"({"profiles":[{"id":"0123456789abcdef01234567","name":"A",)"
+                                 R"("color":"blue","origin":"https://a.example"}]})"};
+  for (const char* text : damaged) {
+    SCOPED_TRACE(text);
+    std::filesystem::remove_all(file_.parent_path());
+    write_bytes(file_, text);
+
+    const LoadedStore loaded = load();
+
+    EXPECT_EQ(loaded.store, Store{});
+    const std::vector<std::string> entries = folder_entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(std::regex_match(entries[0], std::regex(R"(profiles\.defekt-[0-9a-f]{24}\.json)")));
+    const std::filesystem::path backup = file_.parent_path() / entries[0];
+    EXPECT_EQ(read_bytes(backup), text);
+    EXPECT_EQ(loaded.notice,
+              "Die Datei mit den Serverprofilen war beschädigt und wurde gesichert als " +
+                  backup.string() + ".");
+  }
+}
+
+TEST_F(StoreFile, TextThatIsNotUtf8IsReportedAndLeftAlone) {
+  const std::string text = R"({"profiles":[)" + profile_json(kId) + "],\"x\":\"\xC3\x28\"}";
+  write_bytes(file_, text);
+  const LoadedStore loaded = load();
+  EXPECT_EQ(loaded.store, Store{});
+  EXPECT_EQ(loaded.notice,
+            "Die Serverprofile konnten nicht gelesen werden: stream did not contain valid UTF-8");
+  EXPECT_EQ(read_bytes(file_), text);
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"profiles.json"});
+}
+
+// Permissions do not stop root, so a folder in the file's place stands for an unreadable file.
+TEST_F(StoreFile, UnreadableFileIsReportedAndLeftAlone) {
+  std::filesystem::create_directories(file_);
+  const LoadedStore loaded = load();
+  EXPECT_EQ(loaded.store, Store{});
+  EXPECT_EQ(loaded.notice, "Die Serverprofile konnten nicht gelesen werden: " +
+                               std::string(std::strerror(EISDIR)) + error_suffix(EISDIR));
+  EXPECT_TRUE(std::filesystem::is_directory(file_));
+}
+
+TEST_F(StoreFile, InvalidIdsAreDroppedSilentlyWithoutRewriting) {
+  const std::string upper = "0123456789ABCDEF01234567";
+  const std::string text = R"({"profiles":[)" + profile_json("0123456789abcdef0123456") + "," +
+                           profile_json(upper, "pink") + "," +
+                           profile_json("0123456789abcdef0123456g") + "," + profile_json(kId) +
+                           R"(],"pendingDelete":["../../victim","0123456789abcdef0123456"]})";
+  write_bytes(file_, text);
+  write_bytes(temp_ / "victim/keep", "x");
+
+  const LoadedStore loaded = load();
+
+  EXPECT_EQ(loaded.notice, std::nullopt);
+  ASSERT_EQ(loaded.store.profiles.size(), 2u);
+  EXPECT_EQ(loaded.store.profiles[0].id, upper);
+  EXPECT_EQ(loaded.store.profiles[0].color, "pink");
+  EXPECT_EQ(loaded.store.profiles[1].id, kId);
+  EXPECT_TRUE(loaded.store.pendingDelete.empty());
+  EXPECT_EQ(read_bytes(file_), text);
+  EXPECT_TRUE(std::filesystem::exists(temp_ / "victim/keep"));
+}
+
+TEST_F(StoreFile, UnknownMemberIsDroppedOnNextSave) {
+  write_bytes(file_, R"({"profiles":[{"note":"weg",)" + profile_json(kId).substr(1) + "]}");
+  const LoadedStore loaded = load();
+  ASSERT_EQ(loaded.store.profiles.size(), 1u);
+  ASSERT_TRUE(save_store(loaded.store, file_));
+  EXPECT_EQ(read_bytes(file_).find("note"), std::string::npos);
+  EXPECT_EQ(read_store_text(read_bytes(file_)), loaded.store);
+}
+
+TEST_F(StoreFile, SaveFailsWhenTemporaryFileIsBlocked) {
+  write_bytes(file_, "{}");
+  std::filesystem::create_directories(temp_ / "config/profiles.tmp");
+  const Store store{{{kId, "Büro", "blue", "https://server.example", std::string(32, 'a')}}, {}};
+
+  const Result<void> saved = save_store(store, file_);
+
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Die Serverprofile konnten nicht gespeichert werden: " +
+                               std::string(std::strerror(EISDIR)) + error_suffix(EISDIR));
+  EXPECT_EQ(read_bytes(file_), "{}");
+}
+
+TEST_F(StoreFile, PendingDeletionsAreDoneAtLoadAndFileRewritten) {
+  const std::string missing = "aaaaaaaaaaaaaaaaaaaaaaaa";
+  const std::string present = "bbbbbbbbbbbbbbbbbbbbbbbb";
+  write_bytes(data_ / "profiles" / present / "Local Storage/leveldb", "x");
+  write_bytes(data_ / "profiles" / kId / "cookies.sqlite", "keep");
+  write_bytes(file_, R"({"profiles":[)" + profile_json(kId) + R"(],"pendingDelete":[")" + missing +
+                         R"(",")" + present + R"("]})");
+
+  const LoadedStore loaded = load();
+
+  EXPECT_TRUE(loaded.store.pendingDelete.empty());
+  EXPECT_FALSE(std::filesystem::exists(data_ / "profiles" / present));
+  EXPECT_TRUE(std::filesystem::exists(data_ / "profiles" / kId / "cookies.sqlite"));
+  EXPECT_EQ(read_bytes(file_), write_store_text(loaded.store));
+}
+
+}  // namespace
+}  // namespace verdanta::profiles
