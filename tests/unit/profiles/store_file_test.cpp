@@ -92,14 +92,34 @@ TEST_F(StoreFile, DamagedFileIsMovedToBackup) {
 }
 
 TEST_F(StoreFile, TextThatIsNotUtf8IsReportedAndLeftAlone) {
-  const std::string text = R"({"profiles":[)" + profile_json(kId) + "],\"x\":\"\xC3\x28\"}";
-  write_bytes(file_, text);
+  const char* const ill_formed[] = {
+      "\xC3\x28",          // a lead byte without its continuation
+      "\xC0\x80",          // an overlong form
+      "\xED\xA0\x80",      // a surrogate
+      "\xF4\x90\x80\x80",  // above U+10FFFF
+      "\xE2\x82",          // cut off at the end of the value
+      "\xFF",
+  };
+  for (const char* bytes : ill_formed) {
+    SCOPED_TRACE(bytes);
+    const std::string text = R"({"profiles":[)" + profile_json(kId) + R"(],"x":")" + bytes + "\"}";
+    write_bytes(file_, text);
+
+    const LoadedStore loaded = load();
+
+    EXPECT_EQ(loaded.store, Store{});
+    EXPECT_EQ(loaded.notice,
+              "Die Serverprofile konnten nicht gelesen werden: stream did not contain valid UTF-8");
+    EXPECT_EQ(read_bytes(file_), text);
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"profiles.json"});
+  }
+}
+
+TEST_F(StoreFile, FourByteCharactersAreText) {
+  write_bytes(file_, R"({"profiles":[)" + profile_json(kId) + "],\"x\":\"\xF0\x9F\x8C\xBF\"}");
   const LoadedStore loaded = load();
-  EXPECT_EQ(loaded.store, Store{});
-  EXPECT_EQ(loaded.notice,
-            "Die Serverprofile konnten nicht gelesen werden: stream did not contain valid UTF-8");
-  EXPECT_EQ(read_bytes(file_), text);
-  EXPECT_EQ(folder_entries(), std::vector<std::string>{"profiles.json"});
+  EXPECT_EQ(loaded.notice, std::nullopt);
+  EXPECT_EQ(loaded.store.profiles.size(), 1u);
 }
 
 // Permissions do not stop root, so a folder in the file's place stands for an unreadable file.
@@ -153,6 +173,16 @@ TEST_F(StoreFile, SaveFailsWhenTemporaryFileIsBlocked) {
   EXPECT_EQ(saved.error(), "Die Serverprofile konnten nicht gespeichert werden: " +
                                std::string(std::strerror(EISDIR)) + error_suffix(EISDIR));
   EXPECT_EQ(read_bytes(file_), "{}");
+}
+
+TEST_F(StoreFile, SaveFailsWhenFolderCannotBeMade) {
+  write_bytes(temp_ / "config", "a file where the folder belongs");
+  const Result<void> saved = save_store(Store{}, file_);
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(std::regex_match(
+      saved.error(),
+      std::regex("Die Serverprofile konnten nicht gespeichert werden: .+ \\(os error [0-9]+\\)")))
+      << saved.error();
 }
 
 TEST_F(StoreFile, PendingDeletionsAreDoneAtLoadAndFileRewritten) {
