@@ -43,14 +43,25 @@ class Certificates {
     return certificates;
   }
   std::string folder;
+  bool made_here = true;
 
   ~Certificates() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    if (made_here) {
+      std::error_code ignored;
+      fs::remove_all(folder, ignored);
+    }
   }
 
  private:
-  Certificates() : folder(make_temp_folder("verdanta-certs-")) {
+  // A test run inside a private world that already trusts a test CA (tools/e2e-namespace.sh)
+  // names that CA's folder in VERDANTA_TEST_CERTS, so that the server presents what is trusted.
+  Certificates() {
+    if (const char* given = std::getenv("VERDANTA_TEST_CERTS"); given != nullptr && *given) {
+      folder = given;
+      made_here = false;
+      return;
+    }
+    folder = make_temp_folder("verdanta-certs-");
     const std::string command =
         std::string(VERDANTA_SOURCE_DIR) + "/tools/test-certs.sh '" + folder + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
