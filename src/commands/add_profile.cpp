@@ -33,12 +33,7 @@ Reply add_profile(Context& context, std::string_view origin, std::string_view in
   }
   profiles::Profile profile{profiles::new_id(), std::move(cleaned_name).value(), std::string(color),
                             server->origin, server->instanceId};
-  const std::string id = profile.id;
-  if (auto saved = append_profile(*store, context.state.profiles_file(), std::move(profile));
-      !saved) {
-    return Reply::failure(saved.error());
-  }
-  return Reply::success(id);
+  return append_profile(*store, context.state.profiles_file(), std::move(profile));
 }
 
 }  // namespace verdanta::commands

@@ -75,12 +75,7 @@ Reply ensure_managed(Context& context) {
       profiles::new_id(), policy->name.value_or(check::clean_text(server->name, kProfileNameLimit)),
       policy->color.value_or(std::string(profiles::kDefaultColor)), server->origin,
       server->instanceId};
-  const std::string id = profile.id;
-  if (auto saved = append_profile(*store, context.state.profiles_file(), std::move(profile));
-      !saved) {
-    return Reply::failure(saved.error());
-  }
-  return Reply::success(id);
+  return append_profile(*store, context.state.profiles_file(), std::move(profile));
 }
 
 }  // namespace verdanta::commands
