@@ -148,19 +148,31 @@ TestServer::TestServer(Certificate certificate) : folder_(make_temp_folder("verd
   }
   argv.push_back(nullptr);
 
+  // The server's standard input is a pipe that only this process holds open: if the test dies
+  // without running the destructor, the server sees it close and stops.
   int out[2];
+  int in[2];
   if (pipe2(out, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  if (pipe2(in, O_CLOEXEC) != 0) {
+    close(out[0]);
+    close(out[1]);
+    throw std::runtime_error("pipe failed");
+  }
+  stdin_ = in[1];
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
+  close(in[0]);
   if (spawned != 0) {
     close(out[0]);
+    stop();
     throw std::runtime_error("cannot start the test server");
   }
   pid_ = pid;
@@ -181,6 +193,10 @@ void TestServer::stop() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+  }
+  if (stdin_ >= 0) {
+    close(stdin_);
+    stdin_ = -1;
   }
   std::error_code ignored;
   fs::remove_all(folder_, ignored);

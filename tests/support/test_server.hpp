@@ -48,6 +48,7 @@ class TestServer {
 
   std::string folder_;
   int pid_ = -1;
+  int stdin_ = -1;
   int port_ = 0;
 };
 

@@ -261,6 +261,12 @@ class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
             tls.close()
 
 
+def exit_when_stdin_closes():
+    while sys.stdin.buffer.read(4096):
+        pass
+    os._exit(0)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--cert", required=True, help="PEM certificate chain of the server")
@@ -270,7 +276,15 @@ def main():
     parser.add_argument("--config", help="JSON behaviour file, read again for every request")
     parser.add_argument("--log", help="file that gets one JSON line per request")
     parser.add_argument("--foreign-origin", help="origin of the foreign links and frames")
+    parser.add_argument(
+        "--exit-with-stdin",
+        action="store_true",
+        help="stop when standard input closes, so that a crashed test leaves no server behind",
+    )
     args = parser.parse_args()
+
+    if args.exit_with_stdin:
+        threading.Thread(target=exit_when_stdin_closes, daemon=True).start()
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
