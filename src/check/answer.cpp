@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -30,12 +31,7 @@ Member member_named(std::string_view key) {
 class AnswerReader final : public json::json_sax_t {
  public:
   bool complete() const {
-    for (const bool s : seen_) {
-      if (!s) {
-        return false;
-      }
-    }
-    return true;
+    return std::all_of(seen_.begin(), seen_.end(), [](bool seen) { return seen; });
   }
   Answer take() { return std::move(answer_); }
 
