@@ -1,0 +1,137 @@
+#include "main/start_up.hpp"
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "base/result.hpp"
+#include "check/curl_transport.hpp"
+#include "commands/browser_data_cleanup.hpp"
+#include "main/app_state.hpp"
+#include "main/bridge_calls.hpp"
+#include "pages/embedded_pages.hpp"
+#include "platform/app_folders.hpp"
+#include "platform/policy_source.hpp"
+#include "profiles/policy_reading.hpp"
+#include "profiles/store_file.hpp"
+#include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/single_instance.hpp"
+#include "windows/selection_window.hpp"
+
+namespace verdanta {
+namespace {
+
+constexpr std::string_view kWindowStateFileName = ".window-state.json";
+
+// Everything the commands reach; built by the set-up, before any page can call.
+struct Running {
+  std::unique_ptr<AppState> state;
+  std::unique_ptr<commands::BrowserDataCleanup> cleanup;
+  std::unique_ptr<check::ServerCheck> check;
+};
+
+int start_failure(const std::string& detail) {
+  std::cerr << "Verdanta konnte nicht gestartet werden: " << detail << '\n';
+  return 1;
+}
+
+// The lock and socket of the single-instance facility live in the session's runtime folder,
+// which ends with the login session; without one, in the roaming folder.
+Result<std::filesystem::path> instance_folder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && std::filesystem::path(runtime).is_absolute()) {
+    return std::filesystem::path(runtime);
+  }
+  return platform::roaming_folder();
+}
+
+std::optional<shell::gtk::AssetFile> embedded_page(std::string_view path) {
+  const pages::Asset* asset = pages::find(path);
+  if (asset == nullptr) {
+    return std::nullopt;
+  }
+  return shell::gtk::AssetFile{asset->content_type, asset->bytes};
+}
+
+// Set-up on the UI thread: folders, profiles, policy, start values, state, selection window.
+Result<void> set_up(shell::gtk::GtkShell& shell, Running& running, int hand_over_socket) {
+  auto roaming = platform::roaming_folder();
+  if (!roaming) {
+    return fail(roaming.error());
+  }
+  auto local = platform::local_data_folder();
+  if (!local) {
+    return fail(local.error());
+  }
+  const auto profiles_file = *roaming / profiles::kProfilesFileName;
+  auto loaded = profiles::load_store(profiles_file, *local);
+  auto policy = profiles::read_policy(std::filesystem::path(platform::kMachinePolicyFile));
+  auto start = start_values(policy, loaded.store, std::move(loaded.notice));
+  running.state = std::make_unique<AppState>(profiles_file, *local, std::move(policy),
+                                             std::move(loaded.store), std::move(start));
+  running.cleanup = std::make_unique<commands::BrowserDataCleanup>(*running.state);
+  running.check = check::make_server_check();
+
+  if (auto shown = windows::show_selection_window(shell, *local); !shown) {
+    return shown;
+  }
+  // A later start brings the selection window forward, from the command runtime.
+  const auto data_folder = *local;
+  shell.watch_hand_over(hand_over_socket, [&shell, data_folder] {
+    shell.spawn([&shell, data_folder] {
+      if (auto shown = windows::show_selection_window(shell, data_folder); !shown) {
+        std::cerr << shown.error() << '\n';
+      }
+    });
+  });
+  return {};
+}
+
+}  // namespace
+
+int run_client(const CommandLine& line, const std::vector<std::string>& command_line) {
+  auto folder = instance_folder();
+  if (!folder) {
+    return start_failure(folder.error());
+  }
+  auto instance = shell::gtk::claim_single_instance(*folder, std::string(platform::kApplicationId),
+                                                    command_line);
+  if (!instance) {
+    return start_failure(instance.error());
+  }
+  if (!instance->has_value()) {
+    return 0;  // handed over to the running process
+  }
+  auto roaming = platform::roaming_folder();
+  if (!roaming) {
+    return start_failure(roaming.error());
+  }
+
+  Running running;
+  shell::gtk::GtkShellOptions options;
+  options.find_asset = embedded_page;
+  options.content_security_policy = std::string(pages::content_security_policy());
+  options.window_state_file = *roaming / kWindowStateFileName;
+  options.automation = line.automation;
+  auto shell = shell::gtk::GtkShell::create(std::move(options));
+  if (!shell) {
+    return start_failure(shell.error());
+  }
+  shell::gtk::GtkShell& gtk_shell = **shell;
+  gtk_shell.set_bridge_handler(
+      [&running, &gtk_shell](const std::string& caller_label, const std::string& call_json) {
+        commands::Context context{*running.state, gtk_shell, *running.check, *running.cleanup,
+                                  caller_label};
+        return answer_bridge_call(call_json, context);
+      });
+  auto ran =
+      gtk_shell.run([&] { return set_up(gtk_shell, running, (*instance)->listening_socket()); });
+  if (!ran) {
+    return start_failure(ran.error());
+  }
+  // Clean-up threads that still wait are not waited for; what they left stays pending.
+  std::_Exit(0);
+}
+
+}  // namespace verdanta

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <webkit2/webkit2.h>
+
+#include "shell/gtk/gtk_shell.hpp"
+
+namespace verdanta::shell::gtk {
+
+// Serves the embedded files under the asset origin, each with its content type and the content
+// policy. Must outlive every web context it is registered in.
+class AssetScheme {
+ public:
+  AssetScheme(std::function<std::optional<AssetFile>(std::string_view)> find_asset,
+              std::string content_security_policy)
+      : find_asset_(std::move(find_asset)), policy_(std::move(content_security_policy)) {}
+
+  // Registers the scheme in `context` as secure, so its pages are a secure context.
+  void register_in(WebKitWebContext* context);
+
+ private:
+  static void on_request(WebKitURISchemeRequest* request, gpointer self);
+  void answer(WebKitURISchemeRequest* request) const;
+
+  std::function<std::optional<AssetFile>(std::string_view)> find_asset_;
+  std::string policy_;
+};
+
+}  // namespace verdanta::shell::gtk

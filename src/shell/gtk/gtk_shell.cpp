@@ -1,0 +1,295 @@
+#include "shell/gtk/gtk_shell.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/command_bridge.hpp"
+#include "shell/gtk/ui_thread.hpp"
+#include "shell/gtk/web_window.hpp"
+#include "shell/gtk/window_state.hpp"
+
+namespace verdanta::shell::gtk {
+
+struct GtkShellParts {
+  explicit GtkShellParts(GtkShellOptions given)
+      : options(std::move(given)),
+        assets(options.find_asset, options.content_security_policy),
+        window_state(options.window_state_file) {}
+
+  GtkShellOptions options;
+  AssetScheme assets;
+  WindowStateFile window_state;
+  std::map<std::string, WebWindow*, std::less<>> windows;
+  std::set<GtkWidget*> popups;
+  GThreadPool* runtime = nullptr;
+  GMainLoop* loop = nullptr;
+  std::function<void()> on_hand_over;
+  BridgeHandler bridge_handler;
+};
+
+namespace {
+
+void run_task(gpointer task, gpointer) {
+  auto* work = static_cast<std::function<void()>*>(task);
+  (*work)();
+  delete work;
+}
+
+WebWindow* find_window(GtkShellParts& parts, std::string_view label) {
+  auto it = parts.windows.find(label);
+  return it == parts.windows.end() ? nullptr : it->second;
+}
+
+void quit_when_no_window_is_left(GtkShellParts& parts) {
+  if (parts.windows.empty() && parts.popups.empty() && parts.loop != nullptr) {
+    g_main_loop_quit(parts.loop);
+  }
+}
+
+gboolean accept_hand_over(gint socket, GIOCondition, gpointer data) {
+  auto* parts = static_cast<GtkShellParts*>(data);
+  int connection = accept4(socket, nullptr, nullptr, SOCK_CLOEXEC);
+  if (connection < 0) {
+    return G_SOURCE_CONTINUE;
+  }
+  // The second start sends its command line and closes; it is read only to let it finish.
+  timeval limit{1, 0};
+  setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  char buffer[4096];
+  while (read(connection, buffer, sizeof buffer) > 0) {
+  }
+  close(connection);
+  if (parts->on_hand_over) {
+    parts->on_hand_over();
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+// The product icon of the asset origin is every window's icon.
+void use_embedded_icon(const GtkShellOptions& options) {
+  auto icon = options.find_asset ? options.find_asset("/icon.png") : std::nullopt;
+  if (!icon) {
+    return;
+  }
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon->bytes.data()),
+                              icon->bytes.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    gtk_window_set_default_icon(gdk_pixbuf_loader_get_pixbuf(loader));
+  }
+  g_object_unref(loader);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return fail("Es gibt keine Anzeige, auf der sich ein Fenster öffnen ließe.");
+  }
+  mark_ui_thread();
+  return std::unique_ptr<GtkShell>(new GtkShell(std::move(options)));
+}
+
+GtkShell::GtkShell(GtkShellOptions options)
+    : parts_(std::make_unique<GtkShellParts>(std::move(options))) {
+  // Commands block on the network for up to ten seconds each; a few may overlap.
+  parts_->runtime = g_thread_pool_new(run_task, nullptr, 4, FALSE, nullptr);
+  parts_->loop = g_main_loop_new(nullptr, FALSE);
+  use_embedded_icon(parts_->options);
+}
+
+GtkShell::~GtkShell() {
+  for (auto* popup : std::set(parts_->popups)) {
+    gtk_widget_destroy(popup);
+  }
+  while (!parts_->windows.empty()) {
+    gtk_widget_destroy(parts_->windows.begin()->second->window);
+  }
+  g_main_loop_unref(parts_->loop);
+  // Running commands are not waited for: the process is ending.
+}
+
+Result<void> GtkShell::run(std::function<Result<void>()> set_up) {
+  Result<void> outcome;
+  struct SetUp {
+    std::function<Result<void>()> work;
+    Result<void>* outcome;
+    GMainLoop* loop;
+  } start{std::move(set_up), &outcome, parts_->loop};
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* set_up_call = static_cast<SetUp*>(data);
+        *set_up_call->outcome = set_up_call->work();
+        if (!set_up_call->outcome->ok()) {
+          g_main_loop_quit(set_up_call->loop);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      &start);
+  g_main_loop_run(parts_->loop);
+  return outcome;
+}
+
+void GtkShell::set_bridge_handler(BridgeHandler handler) {
+  parts_->bridge_handler = std::move(handler);
+}
+
+void GtkShell::watch_hand_over(int listening_socket, std::function<void()> on_hand_over) {
+  parts_->on_hand_over = std::move(on_hand_over);
+  g_unix_fd_add(listening_socket, G_IO_IN, accept_hand_over, parts_.get());
+}
+
+bool GtkShell::has_window(std::string_view label) {
+  return run_on_ui_thread_for<bool>([&] { return find_window(*parts_, label) != nullptr; });
+}
+
+Result<void> GtkShell::create_window(const WindowSettings& settings) {
+  return run_on_ui_thread_for<Result<void>>([&]() -> Result<void> {
+    if (find_window(*parts_, settings.label) != nullptr) {
+      return fail("Es gibt schon ein Fenster mit der Bezeichnung „" + settings.label + "“.");
+    }
+    WindowEnvironment environment{
+        .shell = *this,
+        .assets = parts_->assets,
+        .window_state = parts_->window_state,
+        .bridge_handler = parts_->bridge_handler,
+        .automation = parts_->options.automation,
+        .on_popup =
+            [this](GtkWidget* popup) {
+              parts_->popups.insert(popup);
+              g_signal_connect(popup, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                                 auto* parts = static_cast<GtkShellParts*>(data);
+                                 parts->popups.erase(widget);
+                                 quit_when_no_window_is_left(*parts);
+                               }),
+                               parts_.get());
+            },
+        .on_destroyed =
+            [this](const std::string& label) {
+              parts_->windows.erase(label);
+              quit_when_no_window_is_left(*parts_);
+            },
+        .automation_view = [this]() -> WebKitWebView* {
+          for (auto& [label, window] : parts_->windows) {
+            if (window->has_bridge) {
+              return window->view;
+            }
+          }
+          return nullptr;
+        },
+    };
+    auto window = WebWindow::open(settings, environment);
+    if (!window) {
+      return fail(window.error());
+    }
+    parts_->windows.emplace(settings.label, *window);
+    return {};
+  });
+}
+
+void GtkShell::show_window(std::string_view label) {
+  run_on_ui_thread([&] {
+    if (auto* window = find_window(*parts_, label)) {
+      window->show();
+    }
+  });
+}
+
+void GtkShell::set_title(std::string_view label, std::string_view title) {
+  run_on_ui_thread([&] {
+    if (auto* window = find_window(*parts_, label)) {
+      window->set_title(title);
+    }
+  });
+}
+
+void GtkShell::set_title_bar_color(std::string_view label, std::optional<Rgb> color) {
+  run_on_ui_thread([&] {
+    if (auto* window = find_window(*parts_, label)) {
+      window->set_title_bar_color(color);
+    }
+  });
+}
+
+void GtkShell::request_close(std::string_view label) {
+  run_on_ui_thread([&] {
+    if (auto* window = find_window(*parts_, label)) {
+      gtk_window_close(GTK_WINDOW(window->window));
+    }
+  });
+}
+
+void GtkShell::destroy_window(std::string_view label) {
+  run_on_ui_thread([&] {
+    if (auto* window = find_window(*parts_, label)) {
+      gtk_widget_destroy(window->window);
+    }
+  });
+}
+
+Result<void> GtkShell::evaluate_script(std::string_view label, std::string_view script) {
+  return run_on_ui_thread_for<Result<void>>([&]() -> Result<void> {
+    auto* window = find_window(*parts_, label);
+    if (window == nullptr) {
+      return fail("Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.");
+    }
+    webkit_web_view_evaluate_javascript(window->view, script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return {};
+  });
+}
+
+std::optional<std::string> GtkShell::current_address(std::string_view label) {
+  return run_on_ui_thread_for<std::optional<std::string>>([&]() -> std::optional<std::string> {
+    auto* window = find_window(*parts_, label);
+    if (window == nullptr) {
+      return std::nullopt;
+    }
+    const char* uri = webkit_web_view_get_uri(window->view);
+    if (uri == nullptr) {
+      return std::nullopt;
+    }
+    return std::string(uri);
+  });
+}
+
+Result<void> GtkShell::install_offline_redirect(
+    std::string_view label, std::string offline_address,
+    std::function<bool(const LoadOutcome&)> wants_offline_page) {
+  return run_on_ui_thread_for<Result<void>>([&]() -> Result<void> {
+    auto* window = find_window(*parts_, label);
+    if (window == nullptr) {
+      return fail("Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.");
+    }
+    window->offline_address = std::move(offline_address);
+    window->wants_offline_page = std::move(wants_offline_page);
+    return {};
+  });
+}
+
+Result<void> GtkShell::open_in_default_application(const std::string& address) {
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
+    std::string message = error != nullptr ? error->message : "unbekannter Fehler";
+    g_clear_error(&error);
+    return fail(message);
+  }
+  return {};
+}
+
+void GtkShell::spawn(std::function<void()> task) {
+  g_thread_pool_push(parts_->runtime, new std::function<void()>(std::move(task)), nullptr);
+}
+
+}  // namespace verdanta::shell::gtk

@@ -1,0 +1,324 @@
+#include "shell/gtk/web_window.hpp"
+
+#include <cstdio>
+#include <system_error>
+
+#include "shell/gtk/command_bridge.hpp"
+#include "shell/gtk/load_outcome.hpp"
+
+namespace verdanta::shell::gtk {
+namespace {
+
+// Each coloured title bar gets a widget name of its own for its style rule.
+int next_title_bar_number = 0;
+
+std::string hex(Rgb color) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", color.red, color.green, color.blue);
+  return text;
+}
+
+int natural_height(GtkWidget* widget) {
+  if (widget == nullptr) {
+    return 0;
+  }
+  int minimum = 0;
+  int natural = 0;
+  gtk_widget_get_preferred_height(widget, &minimum, &natural);
+  return natural;
+}
+
+GtkWidget* build_menu_bar(const Menu& menu, const std::string& label, const WindowHooks& hooks) {
+  struct Activation {
+    std::string label;
+    std::string item_id;
+    std::function<void(const std::string&, const std::string&)> on_menu;
+  };
+  GtkWidget* bar = gtk_menu_bar_new();
+  GtkWidget* top = gtk_menu_item_new_with_label(menu.title.c_str());
+  GtkWidget* items = gtk_menu_new();
+  for (const auto& item : menu.items) {
+    GtkWidget* entry = gtk_menu_item_new_with_label(item.label.c_str());
+    g_signal_connect_data(
+        entry, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+          auto* activation = static_cast<Activation*>(data);
+          if (activation->on_menu) {
+            activation->on_menu(activation->label, activation->item_id);
+          }
+        }),
+        new Activation{label, item.id, hooks.on_menu},
+        [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, GConnectFlags(0));
+    gtk_menu_shell_append(GTK_MENU_SHELL(items), entry);
+  }
+  gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), items);
+  gtk_menu_shell_append(GTK_MENU_SHELL(bar), top);
+  return bar;
+}
+
+}  // namespace
+
+Result<WebWindow*> WebWindow::open(const WindowSettings& settings, WindowEnvironment environment) {
+  std::error_code error;
+  std::filesystem::create_directories(settings.data_folder, error);
+  if (error) {
+    return fail("Der Ordner für die Browserdaten konnte nicht angelegt werden: " + error.message());
+  }
+  auto* window = new WebWindow(settings, std::move(environment));
+  window->build(settings);
+  return window;
+}
+
+WebWindow::WebWindow(const WindowSettings& settings, WindowEnvironment environment)
+    : label_(settings.label), environment_(std::move(environment)), hooks_(settings.hooks) {}
+
+WebWindow::~WebWindow() {
+  if (title_bar_css_ != nullptr) {
+    gtk_style_context_remove_provider_for_screen(gdk_screen_get_default(),
+                                                 GTK_STYLE_PROVIDER(title_bar_css_));
+    g_object_unref(title_bar_css_);
+  }
+}
+
+void WebWindow::build(const WindowSettings& settings) {
+  has_bridge = settings.command_bridge;
+  const auto folder = settings.data_folder;
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", folder.c_str(), "base-cache-directory",
+                                      (folder / "cache").c_str(), nullptr);
+  // Local storage persists by itself; cookies only with a storage file.
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
+                                               (folder / "cookies.sqlite").c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  environment_.assets.register_in(context);
+  const bool automated = has_bridge && environment_.automation;
+  if (automated) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                      "user-content-manager", content,
+                                      "is-controlled-by-automation", automated, nullptr));
+  if (has_bridge) {
+    install_command_bridge(content, view, label_, environment_.shell, environment_.bridge_handler);
+  }
+  g_object_unref(content);
+  g_object_unref(context);
+  g_object_unref(data);
+
+  window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  header_bar_ = gtk_header_bar_new();
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(header_bar_), TRUE);
+  gtk_widget_set_name(header_bar_,
+                      ("verdanta-title-bar-" + std::to_string(++next_title_bar_number)).c_str());
+  gtk_window_set_titlebar(GTK_WINDOW(window), header_bar_);
+  set_title(settings.title);
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  if (settings.menu) {
+    menu_bar_ = build_menu_bar(*settings.menu, label_, hooks_);
+    gtk_box_pack_start(GTK_BOX(box), menu_bar_, FALSE, FALSE, 0);
+  }
+  // The minimum inner size is the web view's; the window adds its bars to it.
+  gtk_widget_set_size_request(GTK_WIDGET(view), settings.min_width, settings.min_height);
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  restore_geometry(settings.width, settings.height);
+
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
+  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_load_failed_tls), this);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view, "close", G_CALLBACK(on_close), this);
+
+  webkit_web_view_load_uri(view, settings.address.c_str());
+  gtk_widget_show_all(window);
+  gtk_window_present(GTK_WINDOW(window));
+}
+
+void WebWindow::restore_geometry(int inner_width, int inner_height) {
+  if (auto saved = environment_.window_state.find(label_)) {
+    gtk_window_set_default_size(GTK_WINDOW(window), saved->width, saved->height);
+    gtk_window_move(GTK_WINDOW(window), saved->x, saved->y);
+    if (saved->maximized) {
+      gtk_window_maximize(GTK_WINDOW(window));
+    }
+    geometry_ = *saved;
+    geometry_seen_ = true;
+    return;
+  }
+  // GTK 3 counts a client-side title bar into the window size; the settings give the inside.
+  const int bars = natural_height(header_bar_) + natural_height(menu_bar_);
+  gtk_window_set_default_size(GTK_WINDOW(window), inner_width, inner_height + bars);
+}
+
+void WebWindow::show() {
+  gtk_window_deiconify(GTK_WINDOW(window));
+  gtk_widget_show(window);
+  gtk_window_present(GTK_WINDOW(window));
+}
+
+void WebWindow::set_title(std::string_view title) {
+  const std::string text(title);
+  gtk_window_set_title(GTK_WINDOW(window), text.c_str());
+  gtk_header_bar_set_title(GTK_HEADER_BAR(header_bar_), text.c_str());
+}
+
+void WebWindow::set_title_bar_color(std::optional<Rgb> color) {
+  GdkScreen* screen = gdk_screen_get_default();
+  if (title_bar_css_ != nullptr) {
+    gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(title_bar_css_));
+    g_clear_object(&title_bar_css_);
+  }
+  if (!color) {
+    return;
+  }
+  // Themes paint the header bar with a gradient image, which a background colour alone
+  // would not replace.
+  const std::string id = std::string("#") + gtk_widget_get_name(header_bar_);
+  const std::string css = id + " { background-color: " + hex(*color) +
+                          "; background-image: none; border-color: " + hex(*color) +
+                          "; box-shadow: none; }\n" + id + " .title, " + id + " .subtitle, " + id +
+                          " button { color: #FFFFFF; }\n";
+  title_bar_css_ = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(title_bar_css_, css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(title_bar_css_),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void WebWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  // The view reports its last loads while it is torn down; nobody may hear them now.
+  g_signal_handlers_disconnect_by_data(window->view, window);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_context(window->view), window);
+  if (!window->geometry_seen_) {
+    gtk_window_get_position(GTK_WINDOW(window->window), &window->geometry_.x, &window->geometry_.y);
+    gtk_window_get_size(GTK_WINDOW(window->window), &window->geometry_.width,
+                        &window->geometry_.height);
+  }
+  window->environment_.window_state.remember(window->label_, window->geometry_);
+  window->environment_.on_destroyed(window->label_);
+  delete window;
+}
+
+gboolean WebWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  // A maximised window keeps the size and place it had before, to return to them.
+  if (!window->geometry_.maximized) {
+    gtk_window_get_position(GTK_WINDOW(window->window), &window->geometry_.x, &window->geometry_.y);
+    gtk_window_get_size(GTK_WINDOW(window->window), &window->geometry_.width,
+                        &window->geometry_.height);
+    window->geometry_seen_ = true;
+  }
+  return FALSE;
+}
+
+gboolean WebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  window->geometry_.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  return FALSE;
+}
+
+void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+    case WEBKIT_LOAD_REDIRECTED: {
+      // Only the main frame reports here; iframes navigate freely. Stopping a provisional
+      // load keeps the page that is shown.
+      const char* uri = webkit_web_view_get_uri(view);
+      if (window->hooks_.allow_navigation && uri != nullptr &&
+          !window->hooks_.allow_navigation(uri)) {
+        webkit_web_view_stop_loading(view);
+      }
+      break;
+    }
+    case WEBKIT_LOAD_COMMITTED: {
+      // A gateway's 502, 503 or 504 is a successful load for WebKit.
+      WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+      WebKitURIResponse* response =
+          resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
+      const int status =
+          response != nullptr ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
+      window->redirect_if_offline({.success = true, .web_error_status = 0, .http_status = status});
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                                   gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  const int status = error != nullptr ? web_error_status(*error) : 0;
+  // True suppresses WebKit's own error page.
+  return window->redirect_if_offline(
+      {.success = false, .web_error_status = status, .http_status = 0});
+}
+
+gboolean WebWindow::on_load_failed_tls(WebKitWebView*, gchar*, GTlsCertificate*,
+                                       GTlsCertificateFlags flags, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  return window->redirect_if_offline(
+      {.success = false, .web_error_status = certificate_error_status(flags), .http_status = 0});
+}
+
+bool WebWindow::redirect_if_offline(const LoadOutcome& outcome) {
+  if (!offline_address || !wants_offline_page || !wants_offline_page(outcome)) {
+    return false;
+  }
+  webkit_web_view_load_uri(view, offline_address->c_str());
+  return true;
+}
+
+GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action,
+                                gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  // A new view shares its opener's content manager, and with it the command bridge.
+  if (window->has_bridge) {
+    return nullptr;
+  }
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (window->hooks_.allow_new_window &&
+      !window->hooks_.allow_new_window(uri != nullptr ? uri : "")) {
+    return nullptr;
+  }
+  GtkWidget* popup_view = webkit_web_view_new_with_related_view(view);
+  GtkWidget* popup = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(popup), 800, 600);
+  gtk_container_add(GTK_CONTAINER(popup), popup_view);
+  g_signal_connect_swapped(popup_view, "ready-to-show", G_CALLBACK(gtk_widget_show_all), popup);
+  g_signal_connect_swapped(popup_view, "close", G_CALLBACK(gtk_widget_destroy), popup);
+  window->environment_.on_popup(popup);
+  return popup_view;
+}
+
+void WebWindow::on_close(WebKitWebView*, gpointer self) {
+  gtk_widget_destroy(static_cast<WebWindow*>(self)->window);
+}
+
+void WebWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                      gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Verdanta");
+  webkit_application_info_set_version(info, 0, 3, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  struct Lookup {
+    std::function<WebKitWebView*()> view;
+  };
+  g_signal_connect_data(
+      session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) {
+        return static_cast<Lookup*>(data)->view();
+      }),
+      new Lookup{window->environment_.automation_view},
+      [](gpointer data, GClosure*) { delete static_cast<Lookup*>(data); }, GConnectFlags(0));
+}
+
+}  // namespace verdanta::shell::gtk

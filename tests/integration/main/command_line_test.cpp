@@ -1,0 +1,52 @@
+#include "main/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "main/diagnostics.hpp"
+
+namespace verdanta {
+namespace {
+
+TEST(CommandLine, FlagsChooseTheMode) {
+  using Mode = CommandLine::Mode;
+  const struct {
+    std::vector<std::string> arguments;
+    Mode mode;
+    std::string address;
+    bool automation;
+  } rows[] = {
+      {{}, Mode::client, "", false},
+      {{"--automation"}, Mode::client, "", true},
+      {{"--unknown", "file.txt"}, Mode::client, "", false},
+      {{"--print-policy"}, Mode::print_policy, "", false},
+      {{"--check-server", "server.example:8443"}, Mode::check_server, "server.example:8443", false},
+      // The address is taken as it is, even when it looks like a flag.
+      {{"--check-server", "--print-policy"}, Mode::check_server, "--print-policy", false},
+  };
+  for (const auto& row : rows) {
+    auto line = parse_command_line(row.arguments);
+    ASSERT_TRUE(line.ok());
+    EXPECT_EQ(line->mode, row.mode);
+    EXPECT_EQ(line->address, row.address);
+    EXPECT_EQ(line->automation, row.automation);
+  }
+  EXPECT_FALSE(parse_command_line(std::vector<std::string>{"--check-server"}).ok());
+}
+
+TEST(Diagnostics, PolicyAndCheckResultAsJson) {
+  EXPECT_EQ(policy_json(profiles::NoPolicy{}), R"({"policy":"none"})");
+  EXPECT_EQ(policy_json(profiles::PrescribedServer{"https://server.example", std::nullopt, "red"}),
+            R"({"policy":"managed","origin":"https://server.example","name":null,"color":"red"})");
+  EXPECT_EQ(policy_json(profiles::PrescribedServer{"https://a.example:8443", "Büro", std::nullopt}),
+            R"({"policy":"managed","origin":"https://a.example:8443","name":"Büro","color":null})");
+  EXPECT_EQ(policy_json(profiles::FaultyPolicy{"Gesperrt „x“."}),
+            R"({"policy":"blocked","message":"Gesperrt „x“."})");
+  EXPECT_EQ(
+      check_result_json({"https://server.example", "Büro", "1.2", "0123abcd"}),
+      R"({"origin":"https://server.example","name":"Büro","version":"1.2","instanceId":"0123abcd"})");
+}
+
+}  // namespace
+}  // namespace verdanta

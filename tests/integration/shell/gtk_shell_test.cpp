@@ -1,0 +1,546 @@
+// The GTK shell against real WebKit views, under a (virtual) display. Each test starts the shell
+// in its own process; pages come from a test asset table and from a libsoup server on 127.0.0.1.
+#include "shell/gtk/gtk_shell.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "check/server_check.hpp"
+#include "commands/browser_data_cleanup.hpp"
+#include "commands/caller_check.hpp"
+#include "main/app_state.hpp"
+
+namespace verdanta::shell::gtk {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Lets scripts from the asset origin and frames from the test server run, nothing inline.
+constexpr const char* kTestPolicy =
+    "default-src 'self'; script-src 'self'; connect-src 'self'; frame-src http://localhost:*";
+
+guint server_port = 0;
+
+std::optional<AssetFile> test_asset(std::string_view path) {
+  static const std::map<std::string, std::string, std::less<>> html = {
+      {"/blank.html", "<!doctype html><title>asset</title><p>asset</p>"},
+      {"/csp.html",
+       "<!doctype html><script>window.inlineRan = true;</script><script src=\"csp.js\"></script>"},
+  };
+  static const std::string csp_js =
+      "location.hash = 'inline-' + (window.inlineRan ? 'ran' : 'blocked');";
+  static const std::string style = "p { color: green; }";
+  static std::string frame_page;
+  if (auto it = html.find(path); it != html.end()) {
+    return AssetFile{"text/html", it->second};
+  }
+  if (path == "/csp.js") {
+    return AssetFile{"text/javascript", csp_js};
+  }
+  if (path == "/style.css") {
+    return AssetFile{"text/css", style};
+  }
+  if (path == "/frame.html") {
+    frame_page = "<!doctype html><iframe src=\"http://localhost:" + std::to_string(server_port) +
+                 "/probe.html\"></iframe>";
+    return AssetFile{"text/html", frame_page};
+  }
+  return std::nullopt;
+}
+
+// What a page in a frame of another origin finds: no bridge of its own, no way to its parent's,
+// and an event on its own document reaches no relay.
+constexpr const char* kProbePage = R"(<!doctype html><script>
+  const seen = [typeof window.verdantaBridge,
+                typeof (window.webkit && window.webkit.messageHandlers &&
+                        window.webkit.messageHandlers.verdanta)];
+  try { seen.push(typeof parent.verdantaBridge); } catch (e) { seen.push('blocked'); }
+  document.dispatchEvent(new CustomEvent('verdanta-bridge-call',
+      { detail: JSON.stringify({ id: 1, command: 'from-frame', args: {} }) }));
+  fetch('/report?' + seen.join(','));
+</script>)";
+
+class TestServer {
+ public:
+  TestServer() {
+    server_ = soup_server_new(nullptr, nullptr);
+    soup_server_add_handler(server_, nullptr, &TestServer::handle, this, nullptr);
+    GError* error = nullptr;
+    soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error);
+    EXPECT_EQ(error, nullptr);
+    GSList* uris = soup_server_get_uris(server_);
+    port_ = static_cast<guint>(g_uri_get_port(static_cast<GUri*>(uris->data)));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  }
+  ~TestServer() { g_object_unref(server_); }
+
+  guint port() const { return port_; }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  const std::vector<std::string>& requests() const { return requests_; }
+
+ private:
+  static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                     gpointer self) {
+    auto* server = static_cast<TestServer*>(self);
+    GUri* uri = soup_server_message_get_uri(message);
+    const char* query = g_uri_get_query(uri);
+    server->requests_.push_back(std::string(path) + (query ? std::string("?") + query : ""));
+    std::string body = "<!doctype html><title>server</title><p>server</p>";
+    unsigned status = 200;
+    if (std::string_view(path) == "/probe.html") {
+      body = kProbePage;
+    } else if (std::string_view(path) == "/foreign.html") {
+      body = "<!doctype html><p>foreign</p>";
+    } else if (std::string_view(path) == "/framed.html") {
+      body = "<!doctype html><iframe src=\"http://localhost:" + std::to_string(server->port_) +
+             "/probe.html\"></iframe>";
+    } else if (std::string_view(path).starts_with("/status/")) {
+      status = static_cast<unsigned>(std::stoi(std::string(path + 8)));
+    }
+    soup_server_message_set_status(message, status, nullptr);
+    soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, body.data(),
+                                     body.size());
+  }
+
+  SoupServer* server_;
+  guint port_ = 0;
+  std::vector<std::string> requests_;
+};
+
+GtkWindow* toplevel_titled(const std::string& title) {
+  GtkWindow* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* it = all; it != nullptr; it = it->next) {
+    const char* text = gtk_window_get_title(GTK_WINDOW(it->data));
+    if (text != nullptr && title == text) {
+      found = GTK_WINDOW(it->data);
+    }
+  }
+  g_list_free(all);
+  return found;
+}
+
+GtkWidget* web_view_in(GtkWidget* widget) {
+  if (WEBKIT_IS_WEB_VIEW(widget)) {
+    return widget;
+  }
+  GtkWidget* found = nullptr;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* it = children; it != nullptr && found == nullptr; it = it->next) {
+      found = web_view_in(GTK_WIDGET(it->data));
+    }
+    g_list_free(children);
+  }
+  return found;
+}
+
+struct BridgeCall {
+  std::string label;
+  std::string call_json;
+};
+
+class GtkShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/verdanta-shell-test-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    server_port = server_.port();
+    GtkShellOptions options;
+    options.find_asset = test_asset;
+    options.content_security_policy = kTestPolicy;
+    options.window_state_file = folder_ / "config" / ".window-state.json";
+    auto created = GtkShell::create(std::move(options));
+    ASSERT_TRUE(created.ok()) << created.error();
+    shell_ = std::move(created).value();
+    shell_->set_bridge_handler([this](const std::string& label, const std::string& call) {
+      {
+        std::lock_guard guard(calls_lock_);
+        calls_.push_back({label, call});
+      }
+      if (call.find("\"good\"") != std::string::npos) {
+        return BridgeAnswer{true, R"({"a":[1,"x"],"b":null})"};
+      }
+      if (call.find("\"object\"") != std::string::npos) {
+        return BridgeAnswer{false, R"({"changed":null,"message":"Weg."})"};
+      }
+      return BridgeAnswer{false, R"("Schlecht.")"};
+    });
+  }
+
+  void TearDown() override {
+    shell_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+
+  WindowSettings settings(const std::string& label, const std::string& address) {
+    WindowSettings result;
+    result.label = label;
+    result.title = "Test " + label;
+    result.address = address;
+    result.width = 500;
+    result.height = 400;
+    result.min_width = 300;
+    result.min_height = 200;
+    result.data_folder = folder_ / "data" / label;
+    return result;
+  }
+
+  // Runs the main loop until `done` holds or five seconds have passed.
+  static bool pump_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        return false;
+      }
+      g_main_context_iteration(nullptr, FALSE);
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+
+  // Pages report through their address: the script puts its result into the fragment.
+  std::string fragment_of(const std::string& label) {
+    pump_until([&] {
+      auto address = shell_->current_address(label);
+      return address && address->find('#') != std::string::npos;
+    });
+    auto address = shell_->current_address(label).value_or("");
+    auto hash = address.find('#');
+    if (hash == std::string::npos) {
+      return "(no report)";
+    }
+    char* text = g_uri_unescape_string(address.c_str() + hash + 1, nullptr);
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+  }
+
+  void open_and_wait(const WindowSettings& window) {
+    ASSERT_TRUE(shell_->create_window(window).ok());
+    ASSERT_TRUE(pump_until([&] {
+      if (shell_->current_address(window.label).value_or("") != window.address) {
+        return false;
+      }
+      GtkWidget* view = web_view_in(GTK_WIDGET(toplevel_titled(window.title)));
+      return view != nullptr && !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(view));
+    })) << window.address;
+  }
+
+  std::vector<BridgeCall> calls() {
+    std::lock_guard guard(calls_lock_);
+    return calls_;
+  }
+
+  std::filesystem::path folder_;
+  TestServer server_;
+  std::unique_ptr<GtkShell> shell_;
+  std::mutex calls_lock_;
+  std::vector<BridgeCall> calls_;
+};
+
+constexpr const char* kAsset = "verdanta://app/blank.html";
+
+TEST_F(GtkShellTest, AssetOriginServesContentTypesAndNothingElse) {
+  open_and_wait(settings("assets", kAsset));
+  ASSERT_TRUE(shell_
+                  ->evaluate_script("assets", R"(
+    Promise.all(['/blank.html', '/style.css', '/csp.js', '/missing.html', '/'].map(
+        (path) => fetch(path).then((r) => r.headers.get('content-type'), () => 'failed')))
+      .then((types) => { location.hash = encodeURIComponent(types.join('|')); });
+  )")
+                  .ok());
+  EXPECT_EQ(fragment_of("assets"), "text/html|text/css|text/javascript|failed|failed");
+}
+
+TEST_F(GtkShellTest, ContentPolicyHeaderIsEnforced) {
+  open_and_wait(settings("csp", "verdanta://app/csp.html"));
+  EXPECT_EQ(fragment_of("csp"), "inline-blocked");
+}
+
+TEST_F(GtkShellTest, BridgeResolvesAndRejectsWithExactlyTheAnsweredValue) {
+  auto window = settings("selector", kAsset);
+  window.command_bridge = true;
+  open_and_wait(window);
+  ASSERT_TRUE(shell_
+                  ->evaluate_script("selector", R"(
+    const settle = (p) => p.then((v) => ['ok', v], (e) => ['error', e]);
+    Promise.all([settle(verdantaBridge.invoke('good', { id: 'x' })),
+                 settle(verdantaBridge.invoke('bad', {})),
+                 settle(verdantaBridge.invoke('object', {}))])
+      .then((all) => { location.hash = encodeURIComponent(JSON.stringify(all)); });
+  )")
+                  .ok());
+  EXPECT_EQ(fragment_of("selector"), R"([["ok",{"a":[1,"x"],"b":null}],["error","Schlecht."],)"
+                                     R"(["error",{"changed":null,"message":"Weg."}]])");
+  auto seen = calls();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].label, "selector");
+  EXPECT_NE(seen[0].call_json.find(R"("command":"good","args":{"id":"x"})"), std::string::npos)
+      << seen[0].call_json;
+}
+
+TEST_F(GtkShellTest, BridgeRefusesAPageOfAnotherOriginBeforeAnyCommand) {
+  auto window = settings("selector", server_.base() + "/foreign.html");
+  window.command_bridge = true;
+  open_and_wait(window);
+  ASSERT_TRUE(shell_
+                  ->evaluate_script("selector", R"(
+    verdantaBridge.invoke('good', {}).then(
+        (v) => { location.hash = 'resolved'; },
+        (e) => { location.hash = encodeURIComponent(JSON.stringify(e)); });
+  )")
+                  .ok());
+  EXPECT_EQ(fragment_of("selector"), "\"Nicht erlaubt.\"");
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(GtkShellTest, CrossOriginFrameInTheSelectionPageCannotReachTheBridge) {
+  auto window = settings("selector", "verdanta://app/frame.html");
+  window.command_bridge = true;
+  ASSERT_TRUE(shell_->create_window(window).ok());
+  auto report = [&] {
+    for (const auto& request : server_.requests()) {
+      if (request.starts_with("/report?")) {
+        return request.substr(8);
+      }
+    }
+    return std::string();
+  };
+  ASSERT_TRUE(pump_until([&] { return !report().empty(); }));
+  EXPECT_EQ(report(), "undefined,undefined,blocked");
+  // Give a stray call the time to arrive, had it been relayed.
+  pump_until([] { return false; });
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(GtkShellTest, WindowWithoutBridgeOffersNoBridge) {
+  open_and_wait(settings("server-plain", kAsset));
+  ASSERT_TRUE(shell_
+                  ->evaluate_script("server-plain", R"(
+    location.hash = [typeof window.verdantaBridge,
+                     typeof (window.webkit && window.webkit.messageHandlers &&
+                             window.webkit.messageHandlers.verdanta)].join(',');
+  )")
+                  .ok());
+  EXPECT_EQ(fragment_of("server-plain"), "undefined,undefined");
+}
+
+class NoServerCheck final : public check::ServerCheck {
+ public:
+  Result<check::CheckResult> run(std::string_view) const override { return fail("unused"); }
+};
+
+// The caller check runs on the command runtime and reads the real view's address through the
+// UI thread, which the test thread keeps turning meanwhile.
+TEST_F(GtkShellTest, CallerCheckReadsTheCallingViewsAddressThroughTheUiThread) {
+  AppState state(folder_ / "profiles.json", folder_, profiles::NoPolicy{}, {}, {});
+  NoServerCheck check;
+  commands::BrowserDataCleanup cleanup(state);
+  open_and_wait(settings("selector", server_.base() + "/foreign.html"));
+  open_and_wait(settings("server-x", kAsset));
+
+  auto check_from_worker = [&](const std::string& label) {
+    std::optional<Result<void>> outcome;
+    std::mutex lock;
+    shell_->spawn([&] {
+      commands::Context context{state, *shell_, check, cleanup, label};
+      auto result = commands::check_caller(context);
+      std::lock_guard guard(lock);
+      outcome.emplace(result);
+    });
+    pump_until([&] {
+      std::lock_guard guard(lock);
+      return outcome.has_value();
+    });
+    std::lock_guard guard(lock);
+    return outcome.value_or(fail("no answer"));
+  };
+  EXPECT_EQ(check_from_worker("selector").error(), "Nicht erlaubt.");
+  EXPECT_EQ(check_from_worker("server-x").error(), "Nicht erlaubt.");
+  shell_->destroy_window("selector");
+  open_and_wait(settings("selector", kAsset));
+  EXPECT_TRUE(check_from_worker("selector").ok());
+}
+
+TEST_F(GtkShellTest, NavigationHookDecidesTopLevelNavigationsOnly) {
+  std::vector<std::string> asked;
+  auto window = settings("server-fence", server_.base() + "/framed.html");
+  window.hooks.allow_navigation = [&](const std::string& address) {
+    asked.push_back(address);
+    return address.starts_with(server_.base());
+  };
+  open_and_wait(window);
+  // The frame of another origin loaded without the hook being asked.
+  ASSERT_TRUE(pump_until([&] {
+    for (const auto& request : server_.requests()) {
+      if (request.starts_with("/report?")) {
+        return true;
+      }
+    }
+    return false;
+  }));
+  EXPECT_EQ(asked, std::vector<std::string>{server_.base() + "/framed.html"});
+
+  const std::string foreign = "http://localhost:" + std::to_string(server_.port()) + "/away";
+  ASSERT_TRUE(shell_->evaluate_script("server-fence", "location.href = '" + foreign + "'").ok());
+  ASSERT_TRUE(pump_until([&] { return asked.size() == 2; }));
+  EXPECT_EQ(asked[1], foreign);
+  pump_until([] { return false; });
+  EXPECT_EQ(shell_->current_address("server-fence"), server_.base() + "/framed.html");
+}
+
+TEST_F(GtkShellTest, NewWindowHookRefusesOrLetsTheEngineOpenIt) {
+  std::vector<std::string> asked;
+  auto window = settings("server-popups", server_.base() + "/foreign.html");
+  window.hooks.allow_new_window = [&](const std::string& address) {
+    asked.push_back(address);
+    return address.ends_with("/allowed");
+  };
+  open_and_wait(window);
+  auto toplevels = [] {
+    GList* all = gtk_window_list_toplevels();
+    int count = 0;
+    for (GList* it = all; it != nullptr; it = it->next) {
+      count += gtk_widget_get_visible(GTK_WIDGET(it->data)) ? 1 : 0;
+    }
+    g_list_free(all);
+    return count;
+  };
+  const int before = toplevels();
+  ASSERT_TRUE(
+      shell_->evaluate_script("server-popups", "window.open('" + server_.base() + "/refused')")
+          .ok());
+  ASSERT_TRUE(pump_until([&] { return asked.size() == 1; }));
+  ASSERT_TRUE(
+      shell_->evaluate_script("server-popups", "window.open('" + server_.base() + "/allowed')")
+          .ok());
+  ASSERT_TRUE(pump_until([&] { return toplevels() == before + 1; }));
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{server_.base() + "/refused", server_.base() + "/allowed"}));
+}
+
+TEST_F(GtkShellTest, OfflineRedirectFollowsTheDecisionOnEachOutcome) {
+  // A port that was just free refuses connections.
+  TestServer* closed = new TestServer();
+  const std::string refused = closed->base() + "/";
+  delete closed;
+
+  const struct {
+    std::string address;
+    bool redirected;
+    LoadOutcome expected;
+  } rows[] = {
+      {refused, true, {false, 12, 0}},
+      {server_.base() + "/status/503", true, {true, 0, 503}},
+      {server_.base() + "/status/500", false, {true, 0, 500}},
+  };
+  int number = 0;
+  for (const auto& row : rows) {
+    const std::string label = "server-offline-" + std::to_string(++number);
+    std::vector<LoadOutcome> outcomes;
+    ASSERT_TRUE(shell_->create_window(settings(label, row.address)).ok());
+    ASSERT_TRUE(shell_
+                    ->install_offline_redirect(label, "verdanta://app/blank.html#offline",
+                                               [&](const LoadOutcome& outcome) {
+                                                 outcomes.push_back(outcome);
+                                                 return outcome.web_error_status == 12 ||
+                                                        outcome.http_status == 503;
+                                               })
+                    .ok());
+    ASSERT_TRUE(pump_until([&] { return !outcomes.empty(); })) << row.address;
+    EXPECT_EQ(outcomes.front().success, row.expected.success) << row.address;
+    EXPECT_EQ(outcomes.front().web_error_status, row.expected.web_error_status) << row.address;
+    EXPECT_EQ(outcomes.front().http_status, row.expected.http_status) << row.address;
+    const std::string expected_address =
+        row.redirected ? "verdanta://app/blank.html#offline" : row.address;
+    EXPECT_TRUE(pump_until([&] { return shell_->current_address(label) == expected_address; }))
+        << row.address << " shows " << shell_->current_address(label).value_or("");
+  }
+}
+
+TEST_F(GtkShellTest, InnerSizeAndMinimumAreTheWebViewsOwn) {
+  auto window = settings("sized", kAsset);
+  window.menu = Menu{"Server", {{"reload", "Seite neu laden"}}};
+  open_and_wait(window);
+  GtkWidget* view = web_view_in(GTK_WIDGET(toplevel_titled("Test sized")));
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(pump_until([&] {
+    return gtk_widget_get_allocated_width(view) == 500 &&
+           gtk_widget_get_allocated_height(view) == 400;
+  })) << gtk_widget_get_allocated_width(view)
+      << "x" << gtk_widget_get_allocated_height(view);
+  gtk_window_resize(toplevel_titled("Test sized"), 50, 50);
+  pump_until([] { return false; });
+  EXPECT_EQ(gtk_widget_get_allocated_width(view), 300);
+  EXPECT_EQ(gtk_widget_get_allocated_height(view), 200);
+}
+
+TEST_F(GtkShellTest, WindowGeometryComesBackForTheSameLabel) {
+  open_and_wait(settings("remembered", kAsset));
+  GtkWindow* first = toplevel_titled("Test remembered");
+  gtk_window_move(first, 123, 87);
+  gtk_window_resize(first, 640, 480);
+  ASSERT_TRUE(pump_until([&] {
+    int x = 0, y = 0, width = 0, height = 0;
+    gtk_window_get_position(first, &x, &y);
+    gtk_window_get_size(first, &width, &height);
+    return x == 123 && y == 87 && width == 640 && height == 480;
+  }));
+  pump_until([] { return false; });  // let the configure events arrive
+  shell_->destroy_window("remembered");
+  EXPECT_FALSE(shell_->has_window("remembered"));
+
+  open_and_wait(settings("remembered", kAsset));
+  GtkWindow* second = toplevel_titled("Test remembered");
+  int x = 0, y = 0, width = 0, height = 0;
+  pump_until([&] {
+    gtk_window_get_position(second, &x, &y);
+    gtk_window_get_size(second, &width, &height);
+    return x == 123 && y == 87 && width == 640 && height == 480;
+  });
+  EXPECT_EQ(x, 123);
+  EXPECT_EQ(y, 87);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+}
+
+TEST_F(GtkShellTest, OneWindowPerLabelAndTheLoopEndsWithTheLastWindow) {
+  auto ran = shell_->run([&]() -> Result<void> {
+    EXPECT_TRUE(shell_->create_window(settings("only", kAsset)).ok());
+    EXPECT_FALSE(shell_->create_window(settings("only", kAsset)).ok());
+    EXPECT_TRUE(shell_->create_window(settings("other", kAsset)).ok());
+    shell_->request_close("only");
+    g_timeout_add(
+        300,
+        [](gpointer shell) -> gboolean {
+          static_cast<GtkShell*>(shell)->destroy_window("other");
+          return G_SOURCE_REMOVE;
+        },
+        shell_.get());
+    return {};
+  });
+  EXPECT_TRUE(ran.ok());
+  EXPECT_FALSE(shell_->has_window("only"));
+  EXPECT_FALSE(shell_->has_window("other"));
+}
+
+TEST_F(GtkShellTest, FailingSetUpEndsTheLoopWithItsError) {
+  auto ran = shell_->run([]() -> Result<void> { return fail("kaputt"); });
+  ASSERT_FALSE(ran.ok());
+  EXPECT_EQ(ran.error(), "kaputt");
+}
+
+}  // namespace
+}  // namespace verdanta::shell::gtk
