@@ -1,0 +1,363 @@
+// Server windows on the real GTK shell: opened through open_profile with the real server check,
+// against the local HTTPS test server. Runs inside run-in-test-world.sh, which makes
+// server.example and other.example resolve to 127.0.0.1 and trusts the test CA.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "check/curl_transport.hpp"
+#include "commands/browser_data_cleanup.hpp"
+#include "commands/open_profile.hpp"
+#include "main/app_state.hpp"
+#include "pages/embedded_pages.hpp"
+#include "shell/gtk/gtk_shell.hpp"
+#include "test_server.hpp"
+#include "windows/offline_page.hpp"
+#include "windows/selection_window.hpp"
+#include "windows/server_window.hpp"
+
+namespace verdanta::windows {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kId = "0123456789abcdef01234567";
+// The instance id the test server answers with unless told otherwise.
+constexpr auto kInstance = "0123456789abcdef0123456789abcdef";
+
+// This process's desktop: XDG folders of its own whose default application for http, https,
+// mailto and tel is a recorder that writes each address it is given into a file. Set up in
+// main(), before GIO first reads the folders.
+fs::path desktop;
+
+fs::path opened_file() {
+  return desktop / "opened.txt";
+}
+
+void make_recording_desktop() {
+  char pattern[] = "/tmp/verdanta-desktop-XXXXXX";
+  desktop = mkdtemp(pattern);
+  fs::create_directories(desktop / "data" / "applications");
+  fs::create_directories(desktop / "config");
+  const auto recorder = desktop / "record.sh";
+  std::ofstream(recorder) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened_file().string()
+                          << "'\n";
+  fs::permissions(recorder, fs::perms::owner_all);
+  std::ofstream(desktop / "data" / "applications" / "verdanta-test-recorder.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n"
+      << "Exec=" << recorder.string() << " %u\n"
+      << "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;"
+         "x-scheme-handler/tel;\n";
+  std::ofstream(desktop / "config" / "mimeapps.list")
+      << "[Default Applications]\n"
+      << "x-scheme-handler/http=verdanta-test-recorder.desktop\n"
+      << "x-scheme-handler/https=verdanta-test-recorder.desktop\n"
+      << "x-scheme-handler/mailto=verdanta-test-recorder.desktop\n"
+      << "x-scheme-handler/tel=verdanta-test-recorder.desktop\n";
+  setenv("XDG_DATA_HOME", (desktop / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (desktop / "config").c_str(), 1);
+}
+
+std::vector<std::string> opened_addresses() {
+  std::ifstream file(opened_file());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Turns the main loop on this (the UI) thread until `done` holds or ten seconds have passed.
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// Gives stray work (an external opening that should not happen) the time to show itself.
+void settle() {
+  pump_until([] { return false; }, 1500ms);
+}
+
+template <class Found>
+Found* find_widget(GtkWidget* widget, const std::function<bool(GtkWidget*)>& matches) {
+  if (matches(widget)) {
+    return reinterpret_cast<Found*>(widget);
+  }
+  if (GTK_IS_MENU_ITEM(widget)) {
+    if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget))) {
+      if (auto* found = find_widget<Found>(submenu, matches)) {
+        return found;
+      }
+    }
+  }
+  Found* found = nullptr;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* it = children; it != nullptr && found == nullptr; it = it->next) {
+      found = find_widget<Found>(GTK_WIDGET(it->data), matches);
+    }
+    g_list_free(children);
+  }
+  return found;
+}
+
+GtkWindow* toplevel_titled(const std::string& title) {
+  GtkWindow* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* it = all; it != nullptr; it = it->next) {
+    const char* text = gtk_window_get_title(GTK_WINDOW(it->data));
+    if (text != nullptr && title == text) {
+      found = GTK_WINDOW(it->data);
+    }
+  }
+  g_list_free(all);
+  return found;
+}
+
+profiles::Profile office(const std::string& origin) {
+  return {kId, "Büro", "green", origin, kInstance};
+}
+
+class ServerWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/verdanta-windows-test-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    server_.emplace();
+    origin_ = "https://server.example:" + std::to_string(server_->port());
+    fs::remove(opened_file());
+
+    shell::gtk::GtkShellOptions options;
+    options.find_asset = [](std::string_view path) -> std::optional<shell::gtk::AssetFile> {
+      const auto* asset = pages::find(path);
+      if (asset == nullptr) {
+        return std::nullopt;
+      }
+      return shell::gtk::AssetFile{asset->content_type, asset->bytes};
+    };
+    options.content_security_policy = std::string(pages::content_security_policy());
+    options.window_state_file = folder_ / "config" / ".window-state.json";
+    auto created = shell::gtk::GtkShell::create(std::move(options));
+    ASSERT_TRUE(created.ok()) << created.error();
+    shell_ = std::move(created).value();
+    // The selection page asks for its state; these tests only need its window.
+    shell_->set_bridge_handler([](const std::string&, const std::string&) {
+      return shell::gtk::BridgeAnswer{false, R"("Nicht erlaubt.")"};
+    });
+    state_.emplace(folder_ / "profiles.json", data_folder(), profiles::NoPolicy{},
+                   profiles::Store{{office(origin_)}, {}}, AppState::StartValues{});
+    cleanup_.emplace(*state_);
+    check_ = check::make_server_check();
+  }
+
+  void TearDown() override {
+    shell_.reset();
+    if (cleanup_) {
+      cleanup_->wait_until_idle();
+    }
+    fs::remove_all(folder_);
+  }
+
+  fs::path data_folder() const { return folder_ / "data"; }
+  std::string title() const {
+    return "Büro – server.example:" + std::to_string(port_) + " · Verdanta";
+  }
+
+  // Shows the selection page, then runs open_profile from it on the command runtime, as the
+  // page's call would, while this thread turns the UI loop.
+  commands::Reply open_from_selection() {
+    port_ = server_ ? server_->port() : port_;
+    EXPECT_TRUE(show_selection_window(*shell_, data_folder()).ok());
+    EXPECT_TRUE(pump_until([&] { return shell_->current_address("selector").has_value(); }));
+    std::mutex lock;
+    std::optional<commands::Reply> reply;
+    shell_->spawn([&] {
+      commands::Context context{*state_, *shell_, *check_, *cleanup_, "selector"};
+      auto answer = commands::open_profile(context, kId);
+      std::lock_guard guard(lock);
+      reply = std::move(answer);
+    });
+    EXPECT_TRUE(pump_until([&] {
+      std::lock_guard guard(lock);
+      return reply.has_value();
+    }));
+    std::lock_guard guard(lock);
+    return reply.value_or(commands::Reply::failure("no answer"));
+  }
+
+  WebKitWebView* view() {
+    GtkWindow* window = toplevel_titled(title());
+    if (window == nullptr) {
+      return nullptr;
+    }
+    return find_widget<WebKitWebView>(GTK_WIDGET(window),
+                                      [](GtkWidget* w) { return WEBKIT_IS_WEB_VIEW(w); });
+  }
+
+  // Waits until the server window shows `address` and has finished loading it.
+  bool shows(const std::string& address) {
+    return pump_until([&] {
+      WebKitWebView* web_view = view();
+      return web_view != nullptr && !webkit_web_view_is_loading(web_view) &&
+             shell_->current_address(label()).value_or("") == address;
+    });
+  }
+
+  void go_to(const std::string& path) {
+    ASSERT_TRUE(shows(origin_ + "/"));
+    ASSERT_TRUE(shell_->evaluate_script(label(), "location.href = '" + path + "'").ok());
+    ASSERT_TRUE(shows(origin_ + path)) << shell_->current_address(label()).value_or("");
+  }
+
+  void click(const std::string& element_id) {
+    ASSERT_TRUE(
+        shell_->evaluate_script(label(), "document.getElementById('" + element_id + "').click()")
+            .ok());
+  }
+
+  void choose_menu_item(const std::string& item_label) {
+    GtkWindow* window = toplevel_titled(title());
+    ASSERT_NE(window, nullptr);
+    auto* item = find_widget<GtkMenuItem>(GTK_WIDGET(window), [&](GtkWidget* w) {
+      return GTK_IS_MENU_ITEM(w) && gtk_menu_item_get_label(GTK_MENU_ITEM(w)) == item_label;
+    });
+    ASSERT_NE(item, nullptr) << item_label;
+    gtk_menu_item_activate(item);
+  }
+
+  std::string label() const { return server_window_label(kId); }
+
+  fs::path folder_;
+  std::optional<test::TestServer> server_;
+  int port_ = 0;
+  std::string origin_;
+  std::unique_ptr<shell::gtk::GtkShell> shell_;
+  std::optional<AppState> state_;
+  std::optional<commands::BrowserDataCleanup> cleanup_;
+  std::unique_ptr<check::ServerCheck> check_;
+};
+
+TEST_F(ServerWindowTest, OpensTheServerInATitledWindowWithItsOwnBrowserData) {
+  const auto reply = open_from_selection();
+  ASSERT_TRUE(reply.ok) << reply.value.dump();
+  EXPECT_TRUE(shows(origin_ + "/"));
+  EXPECT_NE(toplevel_titled(title()), nullptr);
+  EXPECT_TRUE(pump_until([&] { return !shell_->has_window("selector"); }));
+
+  // The start page set a cookie; it is kept in the profile's folder, apart from the selection
+  // window's.
+  const auto own = data_folder() / "profiles" / kId;
+  EXPECT_TRUE(pump_until([&] { return fs::exists(own / "cookies.sqlite"); }));
+  EXPECT_TRUE(fs::exists(data_folder() / "selector"));
+  EXPECT_FALSE(fs::exists(data_folder() / "selector" / "cookies.sqlite") &&
+               fs::equivalent(own, data_folder() / "selector"));
+}
+
+TEST_F(ServerWindowTest, ForeignLinksGoToTheDefaultApplicationAndFileLinksNowhere) {
+  ASSERT_TRUE(open_from_selection().ok);
+  go_to("/links");
+  const auto foreign = "https://other.example:" + std::to_string(server_->port()) + "/";
+
+  click("foreign");
+  EXPECT_TRUE(pump_until([&] { return opened_addresses().size() == 1; }));
+  click("mail");
+  EXPECT_TRUE(pump_until([&] { return opened_addresses().size() == 2; }));
+  click("file");
+  settle();
+  EXPECT_EQ(opened_addresses(), (std::vector<std::string>{foreign, "mailto:team@server.example"}));
+  EXPECT_EQ(shell_->current_address(label()), origin_ + "/links");
+}
+
+TEST_F(ServerWindowTest, NewWindowToAnotherOriginGoesToTheDefaultApplication) {
+  ASSERT_TRUE(open_from_selection().ok);
+  go_to("/popup");
+  click("foreign");
+  EXPECT_TRUE(pump_until([&] { return !opened_addresses().empty(); }));
+  settle();
+  EXPECT_EQ(
+      opened_addresses(),
+      std::vector<std::string>{"https://other.example:" + std::to_string(server_->port()) + "/"});
+  EXPECT_EQ(shell_->current_address(label()), origin_ + "/popup");
+}
+
+TEST_F(ServerWindowTest, CrossOriginFrameLoadsInPlace) {
+  ASSERT_TRUE(open_from_selection().ok);
+  go_to("/iframe");
+  const auto framed = [&] {
+    for (const auto& request : server_->requests()) {
+      const auto* host = request.header("Host");
+      if (request.target == "/frame" && host != nullptr && host->starts_with("other.example")) {
+        return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(pump_until(framed));
+  settle();
+  EXPECT_TRUE(opened_addresses().empty());
+  EXPECT_EQ(shell_->current_address(label()), origin_ + "/iframe");
+}
+
+TEST_F(ServerWindowTest, GatewayErrorShowsTheOfflinePageAndReloadReturnsWhenTheServerIsBack) {
+  ASSERT_TRUE(open_from_selection().ok);
+  go_to("/links");
+  server_->configure(R"({"unavailable": true})");
+  choose_menu_item("Seite neu laden");
+  EXPECT_TRUE(shows(offline_address(origin_))) << shell_->current_address(label()).value_or("");
+
+  // Still down: the retry ends on the offline page again.
+  choose_menu_item("Seite neu laden");
+  settle();
+  EXPECT_TRUE(shows(offline_address(origin_)));
+
+  server_->configure("{}");
+  choose_menu_item("Seite neu laden");
+  EXPECT_TRUE(shows(origin_ + "/")) << shell_->current_address(label()).value_or("");
+}
+
+TEST_F(ServerWindowTest, StoppedServerShowsTheOfflinePage) {
+  ASSERT_TRUE(open_from_selection().ok);
+  EXPECT_TRUE(shows(origin_ + "/"));
+  server_.reset();
+  choose_menu_item("Seite neu laden");
+  EXPECT_TRUE(shows(offline_address(origin_))) << shell_->current_address(label()).value_or("");
+  EXPECT_TRUE(opened_addresses().empty());
+}
+
+TEST_F(ServerWindowTest, MenuBringsBackTheSelectionWindow) {
+  ASSERT_TRUE(open_from_selection().ok);
+  ASSERT_TRUE(pump_until([&] { return !shell_->has_window("selector"); }));
+  choose_menu_item("Serverauswahl öffnen");
+  EXPECT_TRUE(pump_until([&] { return shell_->has_window("selector"); }));
+  EXPECT_NE(toplevel_titled("Verdanta – Serverauswahl"), nullptr);
+}
+
+}  // namespace
+}  // namespace verdanta::windows
+
+int main(int argc, char** argv) {
+  verdanta::windows::make_recording_desktop();
+  testing::InitGoogleTest(&argc, argv);
+  const int failed = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(verdanta::windows::desktop, ignored);
+  return failed;
+}
