@@ -53,6 +53,6 @@ rm -rf /etc/verdanta
 status=0
 "$@" || status=$?
 
-umount /etc || true
+umount -l /etc || true
 rm -rf "$layer"
 exit "$status"

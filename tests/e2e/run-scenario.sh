@@ -10,6 +10,10 @@ program=$(realpath "$1")
 output=$(realpath -m "$2")
 scenario=$(realpath "$3")
 
+if [ "$(id -u)" -ne 0 ]; then
+  echo "end-to-end scenarios need root for their private namespace: skipped" >&2
+  exit 77
+fi
 if ! [ -d "$here/node_modules/selenium-webdriver" ]; then
   echo "tests/e2e/node_modules is missing: run tools/install-deps.sh" >&2
   exit 1
@@ -17,7 +21,7 @@ fi
 
 certs=$(mktemp -d "${TMPDIR:-/tmp}/verdanta-e2e-certs.XXXXXX")
 trap 'rm -rf "$certs"' EXIT
-"$root/tools/e2e-certs.sh" "$certs"
+"$root/tools/test-certs.sh" "$certs" >/dev/null
 
 rm -rf "$output"
 mkdir -p "$output"

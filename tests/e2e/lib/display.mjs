@@ -119,6 +119,41 @@ export class Display {
     this.X.SendEvent(window.id, false, 0, event);
   }
 
+  // A real pointer click at a point of the screen, through the XTEST extension.
+  async click(x, y) {
+    if (!this.xtest) {
+      this.xtest = await new Promise((resolve, reject) =>
+        this.X.require('xtest', (error, extension) => (error ? reject(error) : resolve(extension))),
+      );
+    }
+    const test = this.xtest;
+    test.FakeInput(test.MotionNotify, 0, 0, this.root, x, y);
+    test.FakeInput(test.ButtonPress, 1, 0, this.root, 0, 0);
+    test.FakeInput(test.ButtonRelease, 1, 0, this.root, 0, 0);
+    await this.call('GetInputFocus'); // a round trip: the server has taken the events
+  }
+
+  // The bounding box of the pixels of one colour inside a window, or null.
+  async findColour(window, [red, green, blue]) {
+    const image = await this.call('GetImage', Z_PIXMAP, this.root, window.x, window.y, window.width, Math.min(window.height, 600), 0xffffffff);
+    let box = null;
+    const rows = Math.min(window.height, 600);
+    for (let y = 0; y < rows; y++) {
+      for (let x = 0; x < window.width; x++) {
+        const at = (y * window.width + x) * 4;
+        if (image.data[at + 2] === red && image.data[at + 1] === green && image.data[at] === blue) {
+          box ??= { left: x, top: y, right: x, bottom: y, count: 0 };
+          box.left = Math.min(box.left, x);
+          box.right = Math.max(box.right, x);
+          box.top = Math.min(box.top, y);
+          box.bottom = Math.max(box.bottom, y);
+          box.count++;
+        }
+      }
+    }
+    return box;
+  }
+
   // Red, green and blue of the pixel at (x, y) of the screen.
   async pixel(x, y) {
     const image = await this.call('GetImage', Z_PIXMAP, this.root, x, y, 1, 1, 0xffffffff);

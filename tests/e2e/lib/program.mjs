@@ -10,6 +10,19 @@ import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 const DRIVER = '/usr/bin/WebKitWebDriver';
 const FIRST_PORT = 4444;
 
+async function waitForDriver(port, timeout = 10000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    try {
+      if ((await fetch(`http://127.0.0.1:${port}/status`)).ok) return;
+    } catch {
+      // Not listening yet.
+    }
+    if (Date.now() > deadline) throw new Error('WebKitWebDriver did not start listening');
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 export class Program {
   static async start(world, index) {
     const port = FIRST_PORT + index;
@@ -18,23 +31,22 @@ export class Program {
     driver.stdout.on('data', (chunk) => log.push(String(chunk)));
     driver.stderr.on('data', (chunk) => log.push(String(chunk)));
     const program = new Program(world, driver, log, index);
-    const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
-    const capabilities = { 'webkitgtk:browserOptions': { binary: world.binary, args: ['--automation'] } };
-    const deadline = Date.now() + 20000;
-    for (;;) {
-      try {
-        program.session = await WebDriver.createSession(executor, capabilities);
-        break;
-      } catch (error) {
-        // The driver needs a moment before it listens.
-        if (Date.now() > deadline || !/ECONNREFUSED/.test(String(error))) {
-          await program.stop();
-          throw new Error(`WebDriver session did not start: ${error}\n${log.join('')}`);
-        }
-        await new Promise((resolve) => setTimeout(resolve, 100));
-      }
+    try {
+      await waitForDriver(port);
+      const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
+      const capabilities = { 'webkitgtk:browserOptions': { binary: world.binary, args: ['--automation'] } };
+      program.session = await WebDriver.createSession(executor, capabilities);
+      await program.session.getSession();
+    } catch (error) {
+      await program.stop();
+      throw new Error(`WebDriver session did not start: ${error}\n${log.join('')}`);
     }
-    program.pid = await program.findProcess();
+    try {
+      program.pid = await program.findProcess();
+    } catch (error) {
+      await program.stop();
+      throw new Error(`${error.message}\n${log.join('')}`);
+    }
     return program;
   }
 

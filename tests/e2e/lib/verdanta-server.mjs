@@ -1,6 +1,6 @@
-// A Verdanta server for the end-to-end tests, one HTTPS listener that answers for several host
-// names. Each host is a "site" whose answer the test changes while the program runs: another
-// installation id, a gateway's 503, another start page. Every request is logged with the cookies
+// A Verdanta server for the end-to-end tests that answers for several sites (host names and
+// ports). Each site's answer can change while the program runs: another installation id, a
+// gateway's 503, a slow answer, a hostile start page. Every request is logged with the cookies
 // it carried, which is how the tests see what a server window did.
 import https from 'node:https';
 import { randomBytes } from 'node:crypto';
@@ -17,8 +17,12 @@ export class Site {
     this.version = '4.2.0';
     this.instanceId = newInstanceId();
     this.unavailable = false; // answer every request with 503, as a gateway during an update
-    this.startPage = 'home';
     this.fenceTarget = ''; // the profile id that the hostile start page tries to remove
+    this.answerDelay = 0; // milliseconds before /api/instance answers
+  }
+
+  get origin() {
+    return `https://${this.host}`;
   }
 
   answer() {
@@ -26,25 +30,41 @@ export class Site {
   }
 }
 
-// The start page a server window shows first. Each page fills the window with one colour so that a
-// screenshot tells it apart from the offline page; the big link covers the upper part of the page so
-// that a click there lands on it whatever the window's decorations measure.
-const pages = {
-  home: (site) => `<!doctype html><html><head><meta charset="utf-8"><title>${site.name}</title>
+// The start page a server window shows. It fills the window with one colour so that a screenshot
+// tells it apart from the offline page; the big link covers the upper part of the page so that a
+// click there lands on it whatever the window's decorations measure. The page keeps asking the
+// server whether it is still there (each request shows the server the page's cookies) and, like a
+// user who sees an error, reloads when the server is gone.
+function startPage(site) {
+  return `<!doctype html><html><head><meta charset="utf-8"><title>${site.name}</title>
 <style>html,body{margin:0;background:#ff00ff;height:100%}a{display:block;height:400px;background:#00ff00}</style>
-</head><body><a id="foreign" href="https://foreign.example/help-from-${site.host}">Hilfe</a>
-<p>Angemeldet bei ${site.name}</p></body></html>`,
-  // A hostile page: it looks for every way into the selection window's command bridge and tries to
-  // remove a profile through it, then reports what it found.
-  fence: (site) => `<!doctype html><html><head><meta charset="utf-8"><title>${site.name}</title>
-<style>html,body{margin:0;background:#ff00ff;height:100%}</style></head><body><script>
-(async () => {
+</head><body><a id="foreign" href="https://foreign.example/help-from-${encodeURIComponent(site.host)}">Hilfe</a>
+<p>Angemeldet bei ${site.name}</p><script>
+async function ping() {
+  try {
+    const response = await fetch('/ping', { cache: 'no-store' });
+    if (response.status >= 500) throw new Error(response.status);
+  } catch {
+    location.reload();
+    return;
+  }
+  setTimeout(ping, 1000);
+}
+ping();
+${site.fenceTarget ? hostileScript(site.fenceTarget) : ''}
+</script></body></html>`;
+}
+
+// Looks for every way into the selection window's command bridge, tries to remove a profile
+// through each, and reports what it found.
+function hostileScript(id) {
+  return `(async () => {
+  const id = ${JSON.stringify(id)};
   const found = {
     verdantaBridge: typeof window.verdantaBridge,
     messageHandlers: typeof (window.webkit && window.webkit.messageHandlers),
   };
   const attempts = [];
-  const id = ${JSON.stringify(site.fenceTarget)};
   try { attempts.push(String(await window.verdantaBridge.invoke('remove_profile', { id }))); } catch (e) { attempts.push('refused: ' + e); }
   try {
     const handlers = window.webkit.messageHandlers;
@@ -58,19 +78,20 @@ const pages = {
   }
   await new Promise((resolve) => setTimeout(resolve, 1500));
   await fetch('/report', { method: 'POST', body: JSON.stringify({ found, attempts }) });
-})();
-</script></body></html>`,
-};
+})();`;
+}
 
 export class VerdantaServer {
-  constructor({ key, cert, port = 443 }) {
+  // Listens on 443 and 8443; a site is named by its host as the Host header gives it, so
+  // "server.example" and "server.example:8443" are two sites on one host.
+  constructor({ key, cert, ports = [443, 8443] }) {
     this.options = { key, cert };
-    this.port = port;
+    this.ports = ports;
     this.sites = new Map();
     this.log = [];
     this.reports = [];
     this.sockets = new Set();
-    this.server = null;
+    this.servers = [];
   }
 
   addSite(host, name) {
@@ -80,22 +101,24 @@ export class VerdantaServer {
   }
 
   async start() {
-    this.server = https.createServer(this.options, (request, response) => this.handle(request, response));
-    this.server.on('connection', (socket) => {
-      this.sockets.add(socket);
-      socket.on('close', () => this.sockets.delete(socket));
-    });
-    this.server.listen(this.port, '127.0.0.1');
-    await once(this.server, 'listening');
+    for (const port of this.ports) {
+      const server = https.createServer(this.options, (request, response) => this.handle(request, response));
+      server.on('connection', (socket) => {
+        this.sockets.add(socket);
+        socket.on('close', () => this.sockets.delete(socket));
+      });
+      server.listen(port, '127.0.0.1');
+      await once(server, 'listening');
+      this.servers.push(server);
+    }
   }
 
-  // Closes the listener and every open connection: the server is switched off.
+  // Closes the listeners and every open connection: the server is switched off.
   async stop() {
-    if (!this.server) return;
-    const closed = new Promise((resolve) => this.server.close(resolve));
+    const closed = this.servers.map((server) => new Promise((resolve) => server.close(resolve)));
     for (const socket of this.sockets) socket.destroy();
-    await closed;
-    this.server = null;
+    await Promise.all(closed);
+    this.servers = [];
   }
 
   requests(test = () => true) {
@@ -113,7 +136,7 @@ export class VerdantaServer {
   }
 
   handle(request, response) {
-    const host = (request.headers.host || '').replace(/:\d+$/, '').toLowerCase();
+    const host = (request.headers.host || '').toLowerCase();
     const url = new URL(request.url, `https://${host}`);
     const entry = {
       time: Date.now(),
@@ -129,8 +152,11 @@ export class VerdantaServer {
     if (!site) return this.send(response, 421, 'text/plain', 'unknown host');
     if (site.unavailable) return this.send(response, 503, 'text/html', '<h1>Wartung</h1>');
 
+    if (url.pathname === '/ping') return this.send(response, 204, 'text/plain', '');
     if (url.pathname === '/api/instance') {
-      return this.send(response, 200, 'application/json', JSON.stringify(site.answer()));
+      const answer = JSON.stringify(site.answer());
+      setTimeout(() => this.send(response, 200, 'application/json', answer), site.answerDelay);
+      return;
     }
     if (url.pathname === '/report' && request.method === 'POST') {
       let body = '';
@@ -146,8 +172,7 @@ export class VerdantaServer {
       if (!entry.cookie.includes('session=')) {
         headers['Set-Cookie'] = `session=${randomBytes(8).toString('hex')}; Path=/; Max-Age=86400; Secure; SameSite=Lax`;
       }
-      const page = pages[site.startPage] ?? pages.home;
-      return this.send(response, 200, 'text/html; charset=utf-8', page(site), headers);
+      return this.send(response, 200, 'text/html; charset=utf-8', startPage(site), headers);
     }
     return this.send(response, 404, 'text/plain', 'not found');
   }

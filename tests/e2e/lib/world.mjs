@@ -59,6 +59,7 @@ export class World {
       cert: await readFile(path.join(certs, 'server.pem')),
     });
     this.mainSite = this.server.addSite('server.example', 'Hauptserver');
+    this.portSite = this.server.addSite('server.example:8443', 'Testserver');
     this.otherSite = this.server.addSite('other.example', 'Zweitserver');
     await this.server.start();
 

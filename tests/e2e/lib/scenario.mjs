@@ -1,0 +1,48 @@
+// Runs one scenario in a world of its own and always tears the world down; the evidence of a
+// failure (screen pictures, the selection page, logs, the file tree) goes to the output folder.
+import { test } from 'node:test';
+import { World } from './world.mjs';
+
+export function scenario(name, body, options = {}) {
+  test(name, { timeout: options.timeout ?? 120000 }, async () => {
+    const world = await World.create(name.replace(/[^A-Za-z0-9]+/g, '-').toLowerCase());
+    let failed = true;
+    try {
+      await body(world);
+      failed = false;
+    } finally {
+      await world.finish(failed);
+    }
+  });
+}
+
+// A profile as the program saves it, for scenarios that start from an existing profiles file.
+export function profileFor(site, fields = {}) {
+  return {
+    id: fields.id ?? randomId(),
+    name: fields.name ?? site.name,
+    color: fields.color ?? 'blue',
+    origin: site.origin,
+    instanceId: fields.instanceId ?? site.instanceId,
+  };
+}
+
+function randomId() {
+  return [...crypto.getRandomValues(new Uint8Array(12))].map((b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+export const SELECTION_TITLE = 'Verdanta – Serverauswahl';
+
+export function serverWindowTitle(profile) {
+  return `${profile.name} – ${profile.origin.replace('https://', '')} · Verdanta`;
+}
+
+// Title-bar colours of the colour names.
+export const TITLE_BAR = {
+  blue: [29, 78, 216],
+  green: [22, 101, 52],
+  red: [153, 27, 27],
+  violet: [91, 33, 182],
+  orange: [154, 52, 18],
+  slate: [51, 65, 85],
+};
