@@ -18,6 +18,7 @@
 #include "check/curl_transport.hpp"
 #include "commands/browser_data_cleanup.hpp"
 #include "commands/open_profile.hpp"
+#include "gtk_windows.hpp"
 #include "main/app_state.hpp"
 #include "pages/embedded_pages.hpp"
 #include "shell/gtk/gtk_shell.hpp"
@@ -31,6 +32,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::pump_until;
+using test::toplevel_titled;
+
+// A new web view starts its own web and network processes; its first load takes a while.
+constexpr auto kLoadLimit = 10s;
 
 constexpr auto kId = "0123456789abcdef01234567";
 // The instance id the test server answers with unless told otherwise.
@@ -78,19 +84,6 @@ std::vector<std::string> opened_addresses() {
   return lines;
 }
 
-// Turns the main loop on this (the UI) thread until `done` holds or ten seconds have passed.
-bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    g_main_context_iteration(nullptr, FALSE);
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
 // Gives stray work (an external opening that should not happen) the time to show itself.
 void settle() {
   pump_until([] { return false; }, 1500ms);
@@ -116,19 +109,6 @@ Found* find_widget(GtkWidget* widget, const std::function<bool(GtkWidget*)>& mat
     }
     g_list_free(children);
   }
-  return found;
-}
-
-GtkWindow* toplevel_titled(const std::string& title) {
-  GtkWindow* found = nullptr;
-  GList* all = gtk_window_list_toplevels();
-  for (GList* it = all; it != nullptr; it = it->next) {
-    const char* text = gtk_window_get_title(GTK_WINDOW(it->data));
-    if (text != nullptr && title == text) {
-      found = GTK_WINDOW(it->data);
-    }
-  }
-  g_list_free(all);
   return found;
 }
 
@@ -195,10 +175,12 @@ class ServerWindowTest : public testing::Test {
       std::lock_guard guard(lock);
       reply = std::move(answer);
     });
-    EXPECT_TRUE(pump_until([&] {
-      std::lock_guard guard(lock);
-      return reply.has_value();
-    }));
+    EXPECT_TRUE(pump_until(
+        [&] {
+          std::lock_guard guard(lock);
+          return reply.has_value();
+        },
+        kLoadLimit));
     std::lock_guard guard(lock);
     return reply.value_or(commands::Reply::failure("no answer"));
   }
@@ -214,11 +196,13 @@ class ServerWindowTest : public testing::Test {
 
   // Waits until the server window shows `address` and has finished loading it.
   bool shows(const std::string& address) {
-    return pump_until([&] {
-      WebKitWebView* web_view = view();
-      return web_view != nullptr && !webkit_web_view_is_loading(web_view) &&
-             shell_->current_address(label()).value_or("") == address;
-    });
+    return pump_until(
+        [&] {
+          WebKitWebView* web_view = view();
+          return web_view != nullptr && !webkit_web_view_is_loading(web_view) &&
+                 shell_->current_address(label()).value_or("") == address;
+        },
+        kLoadLimit);
   }
 
   void go_to(const std::string& path) {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace verdanta::test {
+
+// Turns the default main loop on the calling (UI) thread until `done` holds or `limit` has
+// passed; false when it did not come true in time.
+bool pump_until(const std::function<bool()>& done,
+                std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// The last top-level window with this title, or nullptr.
+GtkWindow* toplevel_titled(const std::string& title);
+
+}  // namespace verdanta::test
