@@ -17,15 +17,19 @@ const contentTypes = {
 };
 const pageFiles = ['index.html', 'app.js', 'style.css', 'offline.html', 'offline.js', 'icon.png'];
 
-export async function readPolicy() {
+async function readPolicy() {
   if (!policyFile || !pagesDir) {
     throw new Error('VERDANTA_PAGES_DIR and VERDANTA_CSP_FILE must be set (run through ctest)');
   }
-  return (await readFile(policyFile, 'utf8')).trim();
+  try {
+    return (await readFile(policyFile, 'utf8')).trim();
+  } catch (error) {
+    throw new Error(`${policyFile} is missing: build the verdanta_pages target first (${error.message})`);
+  }
 }
 
 // `extra` maps further paths to {type, body}, for variants of a page.
-export async function startServer(extra = {}) {
+async function startServer(extra = {}) {
   const policy = await readPolicy();
   const server = http.createServer(async (request, response) => {
     const pathname = new URL(request.url, 'http://127.0.0.1').pathname;
@@ -59,11 +63,10 @@ export async function startServer(extra = {}) {
 // further paths to serve (see startServer).
 export function usePages(extraRoutes = async () => ({})) {
   const fixture = {};
+  // The server first: when it cannot start, no browser is left running.
   before(async () => {
-    [fixture.browser, fixture.server] = await Promise.all([
-      launchBrowser(),
-      extraRoutes().then(startServer),
-    ]);
+    fixture.server = await startServer(await extraRoutes());
+    fixture.browser = await launchBrowser();
   });
   after(async () => {
     await fixture.browser?.close();
