@@ -55,6 +55,12 @@ GtkWidget* build_menu_bar(const Menu& menu, const std::string& label, const Wind
   return bar;
 }
 
+// Network and asset loads reach the response decision.
+bool gets_response(std::string_view address) {
+  return address.starts_with("http:") || address.starts_with("https:") ||
+         address.starts_with("verdanta:");
+}
+
 }  // namespace
 
 Result<WebWindow*> WebWindow::open(const WindowSettings& settings, WindowEnvironment environment) {
@@ -124,6 +130,8 @@ void WebWindow::build(const WindowSettings& settings) {
   gtk_widget_set_size_request(GTK_WIDGET(view), settings.min_width, settings.min_height);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
+  // A hidden menu bar measures zero; the window itself is shown last, at its size.
+  gtk_widget_show_all(box);
   restore_geometry(settings.width, settings.height);
 
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
@@ -134,6 +142,8 @@ void WebWindow::build(const WindowSettings& settings) {
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_load_failed_tls), this);
   g_signal_connect(view, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view, "close", G_CALLBACK(on_close), this);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view, "notify::uri", G_CALLBACK(on_address_changed), this);
 
   webkit_web_view_load_uri(view, settings.address.c_str());
   gtk_widget_show_all(window);
@@ -151,9 +161,10 @@ void WebWindow::restore_geometry(int inner_width, int inner_height) {
     geometry_seen_ = true;
     return;
   }
-  // GTK 3 counts a client-side title bar into the window size; the settings give the inside.
-  const int bars = natural_height(header_bar_) + natural_height(menu_bar_);
-  gtk_window_set_default_size(GTK_WINDOW(window), inner_width, inner_height + bars);
+  // GTK 3 leaves a client-side title bar out of the window size, but not the menu bar; the
+  // settings give the web view's size.
+  gtk_window_set_default_size(GTK_WINDOW(window), inner_width,
+                              inner_height + natural_height(menu_bar_));
 }
 
 void WebWindow::show() {
@@ -223,33 +234,61 @@ gboolean WebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpoi
   return FALSE;
 }
 
-void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+// The fence acts on top-level navigations only, and WebKit tells the main frame apart from
+// iframes in two places: the response decision for the main resource, and the view's address,
+// which only the main frame changes. A navigation decision cannot be used: it comes for iframes
+// too, and a foreign iframe in a server page must keep working.
+//
+// Loads that get a response are decided there, before anything is shown; the page stays.
+gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
-  switch (event) {
-    case WEBKIT_LOAD_STARTED:
-    case WEBKIT_LOAD_REDIRECTED: {
-      // Only the main frame reports here; iframes navigate freely. Stopping a provisional
-      // load keeps the page that is shown.
-      const char* uri = webkit_web_view_get_uri(view);
-      if (window->hooks_.allow_navigation && uri != nullptr &&
-          !window->hooks_.allow_navigation(uri)) {
-        webkit_web_view_stop_loading(view);
-      }
-      break;
-    }
-    case WEBKIT_LOAD_COMMITTED: {
-      // A gateway's 502, 503 or 504 is a successful load for WebKit.
-      WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
-      WebKitURIResponse* response =
-          resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
-      const int status =
-          response != nullptr ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
-      window->redirect_if_offline({.success = true, .web_error_status = 0, .http_status = status});
-      break;
-    }
-    default:
-      break;
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE || !window->hooks_.allow_navigation) {
+    return FALSE;
   }
+  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+    return FALSE;
+  }
+  const char* uri =
+      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+  const std::string address = uri != nullptr ? uri : "";
+  const bool refused = gets_response(address) ? !window->hooks_.allow_navigation(address)
+                                              : address == window->refused_address_;
+  if (refused) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// Loads without a response (mailto:, tel:, unknown schemes, about:) show only in the address,
+// which changes after the load has started; stopping it keeps the page that is shown.
+void WebWindow::on_address_changed(WebKitWebView* view, GParamSpec*, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  const char* uri = webkit_web_view_get_uri(view);
+  if (!window->hooks_.allow_navigation || uri == nullptr || !webkit_web_view_is_loading(view) ||
+      gets_response(uri)) {
+    return;
+  }
+  if (!window->hooks_.allow_navigation(uri)) {
+    window->refused_address_ = uri;
+    webkit_web_view_stop_loading(view);
+  }
+}
+
+void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_COMMITTED) {
+    return;
+  }
+  // A gateway's 502, 503 or 504 is a successful load for WebKit.
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+  WebKitURIResponse* response =
+      resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
+  const int status =
+      response != nullptr ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
+  static_cast<WebWindow*>(self)->redirect_if_offline(
+      {.success = true, .web_error_status = 0, .http_status = status});
 }
 
 gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,

@@ -50,6 +50,9 @@ class WebWindow {
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_address_changed(WebKitWebView* view, GParamSpec*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                  gpointer self);
@@ -71,6 +74,7 @@ class WebWindow {
   GtkWidget* header_bar_ = nullptr;
   GtkWidget* menu_bar_ = nullptr;
   GtkCssProvider* title_bar_css_ = nullptr;
+  std::string refused_address_;  // the last load without a response that the hook refused
   WindowGeometry geometry_;
   bool geometry_seen_ = false;
 };

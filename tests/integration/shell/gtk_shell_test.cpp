@@ -7,11 +7,13 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -265,7 +267,7 @@ TEST_F(GtkShellTest, AssetOriginServesContentTypesAndNothingElse) {
 }
 
 TEST_F(GtkShellTest, ContentPolicyHeaderIsEnforced) {
-  open_and_wait(settings("csp", "verdanta://app/csp.html"));
+  ASSERT_TRUE(shell_->create_window(settings("csp", "verdanta://app/csp.html")).ok());
   EXPECT_EQ(fragment_of("csp"), "inline-blocked");
 }
 
@@ -399,6 +401,15 @@ TEST_F(GtkShellTest, NavigationHookDecidesTopLevelNavigationsOnly) {
   EXPECT_EQ(asked[1], foreign);
   pump_until([] { return false; });
   EXPECT_EQ(shell_->current_address("server-fence"), server_.base() + "/framed.html");
+
+  ASSERT_TRUE(shell_->evaluate_script("server-fence", "location.href = 'mailto:a@b.example'").ok());
+  ASSERT_TRUE(pump_until([&] { return asked.size() == 3; }));
+  EXPECT_EQ(asked[2], "mailto:a@b.example");
+  // WebKit keeps reporting the refused mailto: address, but the page is still there.
+  ASSERT_TRUE(shell_->evaluate_script("server-fence", "fetch('still-here')").ok());
+  EXPECT_TRUE(pump_until(
+      [&] { return std::ranges::count(server_.requests(), std::string("/still-here")) == 1; }));
+  EXPECT_EQ(asked.size(), 3u);
 }
 
 TEST_F(GtkShellTest, NewWindowHookRefusesOrLetsTheEngineOpenIt) {
@@ -449,24 +460,25 @@ TEST_F(GtkShellTest, OfflineRedirectFollowsTheDecisionOnEachOutcome) {
   int number = 0;
   for (const auto& row : rows) {
     const std::string label = "server-offline-" + std::to_string(++number);
-    std::vector<LoadOutcome> outcomes;
+    auto outcomes = std::make_shared<std::vector<LoadOutcome>>();
     ASSERT_TRUE(shell_->create_window(settings(label, row.address)).ok());
     ASSERT_TRUE(shell_
                     ->install_offline_redirect(label, "verdanta://app/blank.html#offline",
-                                               [&](const LoadOutcome& outcome) {
-                                                 outcomes.push_back(outcome);
+                                               [outcomes](const LoadOutcome& outcome) {
+                                                 outcomes->push_back(outcome);
                                                  return outcome.web_error_status == 12 ||
                                                         outcome.http_status == 503;
                                                })
                     .ok());
-    ASSERT_TRUE(pump_until([&] { return !outcomes.empty(); })) << row.address;
-    EXPECT_EQ(outcomes.front().success, row.expected.success) << row.address;
-    EXPECT_EQ(outcomes.front().web_error_status, row.expected.web_error_status) << row.address;
-    EXPECT_EQ(outcomes.front().http_status, row.expected.http_status) << row.address;
+    ASSERT_TRUE(pump_until([&] { return !outcomes->empty(); })) << row.address;
+    EXPECT_EQ(outcomes->front().success, row.expected.success) << row.address;
+    EXPECT_EQ(outcomes->front().web_error_status, row.expected.web_error_status) << row.address;
+    EXPECT_EQ(outcomes->front().http_status, row.expected.http_status) << row.address;
     const std::string expected_address =
         row.redirected ? "verdanta://app/blank.html#offline" : row.address;
     EXPECT_TRUE(pump_until([&] { return shell_->current_address(label) == expected_address; }))
         << row.address << " shows " << shell_->current_address(label).value_or("");
+    shell_->destroy_window(label);
   }
 }
 
