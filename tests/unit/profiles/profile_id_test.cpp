@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "profiles/colors.hpp"
+#include "temp_folder.hpp"
 
 namespace verdanta::profiles {
 namespace {
@@ -12,7 +11,8 @@ namespace {
 TEST(ProfileId, NewIdsAreLowercaseHexAndDiffer) {
   const std::string first = new_id();
   const std::string second = new_id();
-  EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{24}"))) << first;
+  EXPECT_EQ(first.size(), 24u);
+  EXPECT_TRUE(testing::is_lowercase_hex(first)) << first;
   EXPECT_TRUE(is_valid_id(first));
   EXPECT_NE(first, second);
 }

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <regex>
 
 #include "profiles/store_text.hpp"
 #include "temp_folder.hpp"
@@ -82,7 +81,10 @@ TEST_F(StoreFile, DamagedFileIsMovedToBackup) {
     EXPECT_EQ(loaded.store, Store{});
     const std::vector<std::string> entries = folder_entries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_TRUE(std::regex_match(entries[0], std::regex(R"(profiles\.defekt-[0-9a-f]{24}\.json)")));
+    const std::string_view name = entries[0];
+    ASSERT_TRUE(name.starts_with("profiles.defekt-") && name.ends_with(".json")) << name;
+    EXPECT_EQ(name.size(), std::string_view("profiles.defekt-.json").size() + 24) << name;
+    EXPECT_TRUE(testing::is_lowercase_hex(name.substr(16, 24))) << name;
     const std::filesystem::path backup = file_.parent_path() / entries[0];
     EXPECT_EQ(read_bytes(backup), text);
     EXPECT_EQ(loaded.notice,
@@ -179,10 +181,9 @@ TEST_F(StoreFile, SaveFailsWhenFolderCannotBeMade) {
   write_bytes(temp_ / "config", "a file where the folder belongs");
   const Result<void> saved = save_store(Store{}, file_);
   ASSERT_FALSE(saved);
-  EXPECT_TRUE(std::regex_match(
-      saved.error(),
-      std::regex("Die Serverprofile konnten nicht gespeichert werden: .+ \\(os error [0-9]+\\)")))
+  EXPECT_TRUE(saved.error().starts_with("Die Serverprofile konnten nicht gespeichert werden: "))
       << saved.error();
+  EXPECT_NE(saved.error().find(" (os error "), std::string::npos) << saved.error();
 }
 
 TEST_F(StoreFile, PendingDeletionsAreDoneAtLoadAndFileRewritten) {

@@ -36,6 +36,11 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// Ids and backup names are made of these digits only.
+inline bool is_lowercase_hex(std::string_view text) {
+  return text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 inline void write_bytes(const std::filesystem::path& file, std::string_view bytes) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << bytes;
