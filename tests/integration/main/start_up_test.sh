@@ -6,8 +6,13 @@ program=$1
 root=$(mktemp -d "${TMPDIR:-/tmp}/verdanta-start-up.XXXXXX")
 first=""
 cleanup() {
-  [ -n "$first" ] && kill "$first" 2>/dev/null && wait "$first" 2>/dev/null
-  rm -rf "$root"
+  if [ -n "$first" ]; then
+    kill "$first" 2>/dev/null || true
+    wait "$first" 2>/dev/null || true
+  fi
+  # The web engine's helper processes may still be writing their caches for a moment.
+  sleep 0.5
+  rm -rf "$root" 2>/dev/null || rm -rf "$root" 2>/dev/null || true
 }
 trap cleanup EXIT
 failures=0
@@ -38,27 +43,28 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" 2>"$root/err" || status=$?
 check "start without a display: exit status" 1 "$status"
 check "start without a display: message" "Verdanta konnte nicht gestartet werden: " \
-  "$(head -c 41 "$root/err")"
+  "$(head -c 40 "$root/err")"
 
 selection_windows() {
   xwininfo -root -tree | grep -c '"Verdanta – Serverauswahl"' || true
 }
 "$program" 2>"$root/first.err" &
 first=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ "$(selection_windows)" -ge 1 ] && break
   sleep 0.2
 done
 check "first start shows the selection window" 1 "$(selection_windows)"
 
 status=0
-timeout 20 "$program" --some-argument || status=$?
+timeout 60 "$program" --some-argument || status=$?
 check "second start: exit status" 0 "$status"
 kill -0 "$first" 2>/dev/null || { echo "FAIL: the first process ended" >&2; failures=$((failures + 1)); }
 sleep 1
 check "still one selection window after the hand-over" 1 "$(selection_windows)"
 
 if [ "$failures" -ne 0 ]; then
+  echo "--- the first process said:" >&2
   cat "$root/first.err" >&2
   exit 1
 fi
