@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "commands/browser_data_cleanup.hpp"
 #include "commands/manual_editing.hpp"
 #include "commands/profile_lookup.hpp"
 #include "commands/retired_id.hpp"
