@@ -19,5 +19,8 @@ run: build
 test: build
 	@tools/run-tests.sh $(BUILD)
 
+demo: build
+	@tools/demo.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD)

@@ -160,15 +160,17 @@ export class Display {
     return [image.data[2], image.data[1], image.data[0]];
   }
 
-  async screenshot(path) {
-    const geometry = await this.call('GetGeometry', this.root);
-    const { width, height } = geometry;
+  // A PNG of the whole screen, or of one window's area.
+  async screenshot(path, window = null) {
+    const area = window ?? (await this.call('GetGeometry', this.root));
+    const left = window?.x ?? 0;
+    const { width, height } = area;
     const rows = [];
-    // Strips keep every reply below the core protocol's request size limit.
+    // Strips keep every reply small.
     const strip = 64;
     for (let top = 0; top < height; top += strip) {
       const lines = Math.min(strip, height - top);
-      const image = await this.call('GetImage', Z_PIXMAP, this.root, 0, top, width, lines, 0xffffffff);
+      const image = await this.call('GetImage', Z_PIXMAP, this.root, left, (window?.y ?? 0) + top, width, lines, 0xffffffff);
       for (let line = 0; line < lines; line++) {
         const row = Buffer.alloc(1 + width * 3);
         for (let x = 0; x < width; x++) {

@@ -34,7 +34,7 @@ export class Program {
     try {
       await waitForDriver(port);
       const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
-      const capabilities = { 'webkitgtk:browserOptions': { binary: world.binary, args: ['--automation'] } };
+      const capabilities = { 'webkitgtk:browserOptions': { binary: world.launcher, args: ['--automation'] } };
       program.session = await WebDriver.createSession(executor, capabilities);
       await program.session.getSession();
     } catch (error) {
@@ -59,18 +59,25 @@ export class Program {
     this.pid = null;
   }
 
-  // The program's process id; inside the test's process namespace only its processes are listed.
+  // The program's processes; inside the test's process namespace only its own are listed.
+  async programProcesses() {
+    const found = [];
+    for (const entry of await readdir('/proc')) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        if ((await readlink(`/proc/${entry}/exe`)) === this.world.binary) found.push(Number(entry));
+      } catch {
+        // Gone, or not ours to read.
+      }
+    }
+    return found;
+  }
+
   async findProcess(timeout = 10000) {
     const deadline = Date.now() + timeout;
     do {
-      for (const entry of await readdir('/proc')) {
-        if (!/^\d+$/.test(entry)) continue;
-        try {
-          if ((await readlink(`/proc/${entry}/exe`)) === this.world.binary) return Number(entry);
-        } catch {
-          // Gone, or not ours to read.
-        }
-      }
+      const [pid] = await this.programProcesses();
+      if (pid) return pid;
       await new Promise((resolve) => setTimeout(resolve, 100));
     } while (Date.now() < deadline);
     throw new Error('the program did not start');

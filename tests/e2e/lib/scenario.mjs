@@ -1,6 +1,8 @@
 // Runs one scenario in a world of its own and always tears the world down; the evidence of a
 // failure (screen pictures, the selection page, logs, the file tree) goes to the output folder.
+import { readFile, readdir } from 'node:fs/promises';
 import { test } from 'node:test';
+import path from 'node:path';
 import { World } from './world.mjs';
 
 export function scenario(name, body, options = {}) {
@@ -46,3 +48,32 @@ export const TITLE_BAR = {
   orange: [154, 52, 18],
   slate: [51, 65, 85],
 };
+
+// The brand colour of the pages' buttons, which the offline page's retry link wears.
+export const BRAND = [37, 99, 235];
+export const MAGENTA = [255, 0, 255]; // the test server's start page
+export const LINK_GREEN = [0, 255, 0]; // the start page's foreign link
+
+export function windowTitled(title) {
+  return (window) => window.title === title;
+}
+
+// Whether any file below a folder holds the text (cookie stores keep values in plain text).
+export async function folderHolds(folder, text) {
+  let entries = [];
+  try {
+    entries = await readdir(folder, { withFileTypes: true, recursive: true });
+  } catch {
+    return false;
+  }
+  for (const entry of entries) {
+    if (!entry.isFile()) continue;
+    const content = await readFile(path.join(entry.parentPath ?? entry.path, entry.name));
+    if (content.includes(text)) return true;
+  }
+  return false;
+}
+
+export function cookieValue(header) {
+  return /session=([0-9a-f]+)/.exec(header)?.[1];
+}

@@ -121,18 +121,15 @@ export class VerdantaServer {
     this.servers = [];
   }
 
-  requests(test = () => true) {
-    return this.log.filter(test);
-  }
-
-  async waitForRequest(test, what, timeout = 20000) {
+  // The first request that passes the test, among those that came after the first `since`.
+  async waitForRequest(test, what, { since = 0, timeout = 20000 } = {}) {
     const deadline = Date.now() + timeout;
     while (Date.now() < deadline) {
-      const found = this.log.find(test);
+      const found = this.log.slice(since).find(test);
       if (found) return found;
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
-    throw new Error(`the server saw no ${what}; it saw ${JSON.stringify(this.log.map((r) => `${r.host}${r.path}`))}`);
+    throw new Error(`the server saw no ${what}; it saw ${JSON.stringify(this.log.slice(since).map((r) => `${r.host}${r.path}`))}`);
   }
 
   handle(request, response) {

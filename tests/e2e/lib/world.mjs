@@ -7,7 +7,7 @@ import { existsSync } from 'node:fs';
 import { chmod, mkdir, mkdtemp, readFile, readdir, rm, writeFile, copyFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startXvfb } from './display.mjs';
+import { Display, startXvfb } from './display.mjs';
 import { Program } from './program.mjs';
 import { VerdantaServer } from './verdanta-server.mjs';
 
@@ -16,14 +16,15 @@ const POLICY_FILE = '/etc/verdanta/policy.json';
 
 export class World {
   // name: the test's name, used for its output folder.
-  static async create(name) {
+  // options.display: an X display to use instead of a private Xvfb (the demo on a desktop).
+  static async create(name, options = {}) {
     if (process.env.VERDANTA_E2E_NAMESPACE !== 'inside') {
       throw new Error('end-to-end tests run only inside tools/e2e-namespace.sh (they write /etc/verdanta)');
     }
     const binary = process.env.VERDANTA_BINARY;
     if (!binary || !existsSync(binary)) throw new Error(`VERDANTA_BINARY does not name the program: ${binary}`);
     const world = new World(name, binary);
-    await world.setUp();
+    await world.setUp(options);
     return world;
   }
 
@@ -35,7 +36,7 @@ export class World {
     this.checkpoints = [];
   }
 
-  async setUp() {
+  async setUp({ display } = {}) {
     this.root = await mkdtemp(path.join(tmpdir(), 'verdanta-e2e-'));
     this.home = path.join(this.root, 'home');
     this.configHome = path.join(this.home, '.config');
@@ -50,9 +51,10 @@ export class World {
     this.profilesFile = path.join(this.roaming, 'profiles.json');
     this.windowStateFile = path.join(this.roaming, '.window-state.json');
     await this.installRecorder();
+    await this.installLauncher();
     await rm(POLICY_FILE, { force: true });
 
-    this.display = await startXvfb();
+    this.display = display ? await Display.open(display) : await startXvfb();
     const certs = process.env.VERDANTA_E2E_CERTS;
     this.server = new VerdantaServer({
       key: await readFile(path.join(certs, 'server.key')),
@@ -72,9 +74,27 @@ export class World {
       XDG_CACHE_HOME: this.cacheHome,
       XDG_RUNTIME_DIR: this.runtimeDir,
       DISPLAY: this.display.name,
+      GDK_BACKEND: 'x11',
+      ...(display && process.env.XAUTHORITY ? { XAUTHORITY: process.env.XAUTHORITY } : {}),
       NO_AT_BRIDGE: '1',
       GIO_USE_VFS: 'local',
     };
+  }
+
+  // WebKitWebDriver starts this script, which keeps what the program writes to its error stream.
+  async installLauncher() {
+    this.stderrFile = path.join(this.root, 'program-stderr.log');
+    this.launcher = path.join(this.root, 'verdanta');
+    await writeFile(this.launcher, `#!/bin/sh\nexec '${this.binary}' "$@" 2>>'${this.stderrFile}'\n`);
+    await chmod(this.launcher, 0o755);
+  }
+
+  async programErrors() {
+    try {
+      return await readFile(this.stderrFile, 'utf8');
+    } catch {
+      return '';
+    }
   }
 
   // A default application for http, https, mailto and tel that only writes down what it was given.
@@ -185,6 +205,7 @@ export class World {
       for (const program of this.programs) await program.saveEvidence(this.outputDir);
       for (const file of this.checkpoints) await copyFile(file, path.join(this.outputDir, path.basename(file)));
       await writeFile(path.join(this.outputDir, 'server-log.json'), JSON.stringify(this.server.log, null, 1));
+      await writeFile(path.join(this.outputDir, 'program-stderr.log'), await this.programErrors());
       await writeFile(path.join(this.outputDir, 'opened-addresses.txt'), (await this.openedAddresses()).join('\n'));
       await writeFile(path.join(this.outputDir, 'files.txt'), (await listTree(this.home)).join('\n'));
       process.stderr.write(`evidence of ${this.name} saved in ${this.outputDir}\n`);
