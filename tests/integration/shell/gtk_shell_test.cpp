@@ -21,12 +21,15 @@
 #include "check/server_check.hpp"
 #include "commands/browser_data_cleanup.hpp"
 #include "commands/caller_check.hpp"
+#include "gtk_windows.hpp"
 #include "main/app_state.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
 
 using namespace std::chrono_literals;
+using test::pump_until;
+using test::toplevel_titled;
 
 // Lets scripts from the asset origin and frames from the test server run, nothing inline.
 constexpr const char* kTestPolicy =
@@ -120,19 +123,6 @@ class TestServer {
   std::vector<std::string> requests_;
 };
 
-GtkWindow* toplevel_titled(const std::string& title) {
-  GtkWindow* found = nullptr;
-  GList* all = gtk_window_list_toplevels();
-  for (GList* it = all; it != nullptr; it = it->next) {
-    const char* text = gtk_window_get_title(GTK_WINDOW(it->data));
-    if (text != nullptr && title == text) {
-      found = GTK_WINDOW(it->data);
-    }
-  }
-  g_list_free(all);
-  return found;
-}
-
 GtkWidget* web_view_in(GtkWidget* widget) {
   if (WEBKIT_IS_WEB_VIEW(widget)) {
     return widget;
@@ -197,19 +187,6 @@ class GtkShellTest : public ::testing::Test {
     result.min_height = 200;
     result.data_folder = folder_ / "data" / label;
     return result;
-  }
-
-  // Runs the main loop until `done` holds or five seconds have passed.
-  static bool pump_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        return false;
-      }
-      g_main_context_iteration(nullptr, FALSE);
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
   }
 
   // Pages report through their address: the script puts its result into the fragment.
