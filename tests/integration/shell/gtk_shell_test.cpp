@@ -476,6 +476,32 @@ TEST_F(GtkShellTest, InnerSizeAndMinimumAreTheWebViewsOwn) {
   EXPECT_EQ(gtk_widget_get_allocated_height(view), 200);
 }
 
+GdkRGBA title_bar_background(GtkWindow* window) {
+  GdkRGBA* color = nullptr;
+  GtkStyleContext* style = gtk_widget_get_style_context(gtk_window_get_titlebar(window));
+  gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color", &color,
+                        nullptr);
+  GdkRGBA result = *color;
+  gdk_rgba_free(color);
+  return result;
+}
+
+TEST_F(GtkShellTest, TitleBarTakesTheColourAndGivesItBack) {
+  open_and_wait(settings("server-colour", kAsset));
+  GtkWindow* window = toplevel_titled("Test server-colour");
+  const GdkRGBA theme = title_bar_background(window);
+  shell_->set_title_bar_color("server-colour", Rgb{22, 101, 52});
+  const GdkRGBA green = title_bar_background(window);
+  EXPECT_NEAR(green.red * 255, 22, 0.5);
+  EXPECT_NEAR(green.green * 255, 101, 0.5);
+  EXPECT_NEAR(green.blue * 255, 52, 0.5);
+  shell_->set_title("server-colour", "Büro – server.example · Verdanta");
+  EXPECT_EQ(toplevel_titled("Büro – server.example · Verdanta"), window);
+  shell_->set_title_bar_color("server-colour", std::nullopt);
+  const GdkRGBA restored = title_bar_background(window);
+  EXPECT_TRUE(gdk_rgba_equal(&theme, &restored));
+}
+
 TEST_F(GtkShellTest, WindowGeometryComesBackForTheSameLabel) {
   open_and_wait(settings("remembered", kAsset));
   GtkWindow* first = toplevel_titled("Test remembered");
