@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -112,6 +113,26 @@ Found* find_widget(GtkWidget* widget, const std::function<bool(GtkWidget*)>& mat
   return found;
 }
 
+// Whether any file below `folder` holds the test server's cookie name (SQLite stores it as
+// plain text, in the database or its write-ahead log).
+bool holds_test_cookie(const fs::path& folder) {
+  if (!fs::is_directory(folder)) {
+    return false;
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) {
+      continue;
+    }
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    if (bytes.find("verdanta-test") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 profiles::Profile office(const std::string& origin) {
   return {kId, "Büro", "green", origin, kInstance};
 }
@@ -211,6 +232,12 @@ class ServerWindowTest : public testing::Test {
     ASSERT_TRUE(shows(origin_ + path)) << shell_->current_address(label()).value_or("");
   }
 
+  long loads_of(const std::string& target) const {
+    const auto requests = server_->requests();
+    return std::count_if(requests.begin(), requests.end(),
+                         [&](const test::RecordedRequest& r) { return r.target == target; });
+  }
+
   void click(const std::string& element_id) {
     ASSERT_TRUE(
         shell_->evaluate_script(label(), "document.getElementById('" + element_id + "').click()")
@@ -246,28 +273,48 @@ TEST_F(ServerWindowTest, OpensTheServerInATitledWindowWithItsOwnBrowserData) {
   EXPECT_NE(toplevel_titled(title()), nullptr);
   EXPECT_TRUE(pump_until([&] { return !shell_->has_window("selector"); }));
 
-  // The start page set a cookie; it is kept in the profile's folder, apart from the selection
-  // window's.
-  const auto own = data_folder() / "profiles" / kId;
-  EXPECT_TRUE(pump_until([&] { return fs::exists(own / "cookies.sqlite"); }));
-  EXPECT_TRUE(fs::exists(data_folder() / "selector"));
-  EXPECT_FALSE(fs::exists(data_folder() / "selector" / "cookies.sqlite") &&
-               fs::equivalent(own, data_folder() / "selector"));
+  // The start page set a cookie: it is kept in the profile's own folder and nowhere in the
+  // selection window's.
+  EXPECT_TRUE(
+      pump_until([&] { return holds_test_cookie(data_folder() / "profiles" / kId); }, kLoadLimit));
+  EXPECT_TRUE(fs::is_directory(data_folder() / "selector"));
+  EXPECT_FALSE(holds_test_cookie(data_folder() / "selector"));
 }
 
-TEST_F(ServerWindowTest, ForeignLinksGoToTheDefaultApplicationAndFileLinksNowhere) {
+// Each link of the test server's /links page, clicked on its own: what reaches the default
+// application, and that the window is still on /links afterwards (reloading it from the menu
+// asks the server for /links again).
+TEST_F(ServerWindowTest, LinksLeaveTheWindowOnlyThroughTheDefaultApplication) {
+  struct Case {
+    std::string link;
+    std::vector<std::string> opened;
+  };
+  const std::string foreign = "https://other.example:" + std::to_string(server_->port()) + "/";
+  const std::vector<Case> cases = {
+      {"foreign", {foreign}},
+      {"file", {}},
+      {"mail", {"mailto:team@server.example"}},
+  };
   ASSERT_TRUE(open_from_selection().ok);
-  go_to("/links");
-  const auto foreign = "https://other.example:" + std::to_string(server_->port()) + "/";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    fs::remove(opened_file());
+    go_to("/links");
+    click(c.link);
+    if (c.opened.empty()) {
+      settle();
+    } else {
+      EXPECT_TRUE(pump_until([&] { return opened_addresses().size() == c.opened.size(); }));
+    }
+    EXPECT_EQ(opened_addresses(), c.opened);
 
-  click("foreign");
-  EXPECT_TRUE(pump_until([&] { return opened_addresses().size() == 1; }));
-  click("mail");
-  EXPECT_TRUE(pump_until([&] { return opened_addresses().size() == 2; }));
-  click("file");
-  settle();
-  EXPECT_EQ(opened_addresses(), (std::vector<std::string>{foreign, "mailto:team@server.example"}));
-  EXPECT_EQ(shell_->current_address(label()), origin_ + "/links");
+    const auto loads_before = loads_of("/links");
+    choose_menu_item("Seite neu laden");
+    EXPECT_TRUE(pump_until([&] { return loads_of("/links") == loads_before + 1; }));
+    EXPECT_TRUE(shows(origin_ + "/links")) << shell_->current_address(label()).value_or("");
+    ASSERT_TRUE(shell_->evaluate_script(label(), "location.href = '/'").ok());
+    ASSERT_TRUE(shows(origin_ + "/"));
+  }
 }
 
 TEST_F(ServerWindowTest, NewWindowToAnotherOriginGoesToTheDefaultApplication) {
