@@ -110,6 +110,7 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
 
   Running running;
   shell::gtk::GtkShellOptions options;
+  options.application_id = std::string(platform::kApplicationId);
   options.find_asset = embedded_page;
   options.content_security_policy = std::string(pages::content_security_policy());
   options.window_state_file = *roaming / kWindowStateFileName;

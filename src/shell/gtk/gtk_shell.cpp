@@ -93,6 +93,9 @@ void use_embedded_icon(const GtkShellOptions& options) {
 }  // namespace
 
 Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
+  if (!options.application_id.empty()) {
+    g_set_prgname(options.application_id.c_str());
+  }
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("Es gibt keine Anzeige, auf der sich ein Fenster öffnen ließe.");
   }

@@ -29,6 +29,9 @@ using BridgeHandler =
     std::function<BridgeAnswer(const std::string& caller_label, const std::string& call_json)>;
 
 struct GtkShellOptions {
+  // Names the program to the desktop (Wayland app id, X11 window class), matching its
+  // desktop entry.
+  std::string application_id;
   // Serves the asset origin: the file at a path, or nothing (the request fails as not found).
   std::function<std::optional<AssetFile>(std::string_view path)> find_asset;
   std::string content_security_policy;
