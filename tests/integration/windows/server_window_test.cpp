@@ -373,6 +373,22 @@ TEST_F(ServerWindowTest, StoppedServerShowsTheOfflinePage) {
   EXPECT_TRUE(opened_addresses().empty());
 }
 
+// The server check refuses such a server, so the window is made as open_profile makes it.
+TEST_F(ServerWindowTest, ExpiredCertificateShowsTheOfflinePage) {
+  const test::TestServer expired(test::Certificate::expired);
+  auto profile = office("https://server.example:" + std::to_string(expired.port()));
+  port_ = expired.port();
+  const auto settings = server_window_settings(*shell_, profile, data_folder());
+  ASSERT_TRUE(settings);
+  ASSERT_TRUE(shell_->create_window(*settings).ok());
+  style_server_window(*shell_, profile);
+  ASSERT_TRUE(
+      shell_->install_offline_redirect(label(), offline_address(profile.origin), wants_offline_page)
+          .ok());
+  EXPECT_TRUE(shows(offline_address(profile.origin)))
+      << shell_->current_address(label()).value_or("");
+}
+
 TEST_F(ServerWindowTest, MenuBringsBackTheSelectionWindow) {
   ASSERT_TRUE(open_from_selection().ok);
   ASSERT_TRUE(pump_until([&] { return !shell_->has_window("selector"); }));
