@@ -23,6 +23,7 @@
 #include "commands/caller_check.hpp"
 #include "gtk_windows.hpp"
 #include "main/app_state.hpp"
+#include "shell/gtk/single_instance.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
@@ -549,6 +550,19 @@ TEST_F(GtkShellTest, OneWindowPerLabelAndTheLoopEndsWithTheLastWindow) {
   EXPECT_TRUE(ran.ok());
   EXPECT_FALSE(shell_->has_window("only"));
   EXPECT_FALSE(shell_->has_window("other"));
+}
+
+TEST_F(GtkShellTest, ALaterStartReachesTheFirstOnItsUiThread) {
+  auto first = claim_single_instance(folder_ / "run", "org.example.Test", {});
+  ASSERT_TRUE(first.ok() && first->has_value());
+  int hand_overs = 0;
+  shell_->watch_hand_over((*first)->listening_socket(), [&] { ++hand_overs; });
+  for (int start = 1; start <= 2; ++start) {
+    auto later = claim_single_instance(folder_ / "run", "org.example.Test", {"--x"});
+    ASSERT_TRUE(later.ok());
+    EXPECT_FALSE(later->has_value());
+    EXPECT_TRUE(pump_until([&] { return hand_overs == start; }));
+  }
 }
 
 TEST_F(GtkShellTest, FailingSetUpEndsTheLoopWithItsError) {
