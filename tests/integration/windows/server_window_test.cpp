@@ -238,6 +238,14 @@ class ServerWindowTest : public testing::Test {
                          [&](const test::RecordedRequest& r) { return r.target == target; });
   }
 
+  long requests_for_host(std::string_view host) const {
+    const auto requests = server_->requests();
+    return std::count_if(requests.begin(), requests.end(), [&](const test::RecordedRequest& r) {
+      const auto* value = r.header("Host");
+      return value != nullptr && value->starts_with(host);
+    });
+  }
+
   void click(const std::string& element_id) {
     ASSERT_TRUE(
         shell_->evaluate_script(label(), "document.getElementById('" + element_id + "').click()")
@@ -300,6 +308,7 @@ TEST_F(ServerWindowTest, LinksLeaveTheWindowOnlyThroughTheDefaultApplication) {
     SCOPED_TRACE(c.link);
     fs::remove(opened_file());
     go_to("/links");
+    const auto foreign_requests = requests_for_host("other.example");
     click(c.link);
     if (c.opened.empty()) {
       settle();
@@ -307,6 +316,9 @@ TEST_F(ServerWindowTest, LinksLeaveTheWindowOnlyThroughTheDefaultApplication) {
       EXPECT_TRUE(pump_until([&] { return opened_addresses().size() == c.opened.size(); }));
     }
     EXPECT_EQ(opened_addresses(), c.opened);
+    // A refused navigation never reaches the foreign server: a one-time link (a password reset,
+    // a confirmation) must still work when the browser opens it.
+    EXPECT_EQ(requests_for_host("other.example"), foreign_requests);
 
     const auto loads_before = loads_of("/links");
     choose_menu_item("Seite neu laden");
@@ -326,21 +338,14 @@ TEST_F(ServerWindowTest, NewWindowToAnotherOriginGoesToTheDefaultApplication) {
   EXPECT_EQ(
       opened_addresses(),
       std::vector<std::string>{"https://other.example:" + std::to_string(server_->port()) + "/"});
+  EXPECT_EQ(requests_for_host("other.example"), 0);
   EXPECT_EQ(shell_->current_address(label()), origin_ + "/popup");
 }
 
 TEST_F(ServerWindowTest, CrossOriginFrameLoadsInPlace) {
   ASSERT_TRUE(open_from_selection().ok);
   go_to("/iframe");
-  const auto framed = [&] {
-    for (const auto& request : server_->requests()) {
-      const auto* host = request.header("Host");
-      if (request.target == "/frame" && host != nullptr && host->starts_with("other.example")) {
-        return true;
-      }
-    }
-    return false;
-  };
+  const auto framed = [&] { return requests_for_host("other.example") > 0; };
   EXPECT_TRUE(pump_until(framed));
   settle();
   EXPECT_TRUE(opened_addresses().empty());
