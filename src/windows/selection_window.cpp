@@ -1,5 +1,8 @@
 #include "windows/selection_window.hpp"
 
+#include <iostream>
+#include <utility>
+
 #include "base/asset_origin.hpp"
 #include "check/url.hpp"
 #include "windows/asset_address.hpp"
@@ -36,6 +39,14 @@ Result<void> show_selection_window(shell::Shell& shell, const std::filesystem::p
     return window_failure(created.error());
   }
   return {};
+}
+
+void show_selection_window_later(shell::Shell& shell, std::filesystem::path data_folder) {
+  shell.spawn([&shell, data_folder = std::move(data_folder)] {
+    if (auto shown = show_selection_window(shell, data_folder); !shown) {
+      std::cerr << shown.error() << '\n';
+    }
+  });
 }
 
 }  // namespace verdanta::windows

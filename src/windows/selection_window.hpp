@@ -23,4 +23,9 @@ bool selection_window_allows(const std::string& address);
 // thread when called from another thread.
 Result<void> show_selection_window(shell::Shell& shell, const std::filesystem::path& data_folder);
 
+// Shows the selection window from a task on the command runtime and returns at once; for the UI
+// thread (a menu item, a second start), which must not wait for itself. A failure is written to
+// the standard error stream.
+void show_selection_window_later(shell::Shell& shell, std::filesystem::path data_folder);
+
 }  // namespace verdanta::windows

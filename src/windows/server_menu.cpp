@@ -1,7 +1,5 @@
 #include "windows/server_menu.hpp"
 
-#include <iostream>
-
 #include "base/asset_origin.hpp"
 #include "windows/selection_window.hpp"
 
@@ -32,12 +30,7 @@ void run_server_menu_item(shell::Shell& shell, const std::filesystem::path& data
     // A window that is gone by now has nothing to reload.
     (void)shell.evaluate_script(label, reload_script());
   } else if (item_id == "selector") {
-    // Creating a window waits for the UI thread, so it must not happen inside the hook.
-    shell.spawn([&shell, data_folder] {
-      if (auto shown = show_selection_window(shell, data_folder); !shown) {
-        std::cerr << shown.error() << '\n';
-      }
-    });
+    show_selection_window_later(shell, data_folder);
   }
 }
 

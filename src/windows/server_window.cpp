@@ -1,7 +1,5 @@
 #include "windows/server_window.hpp"
 
-#include <utility>
-
 #include "check/url.hpp"
 #include "windows/server_menu.hpp"
 #include "windows/server_window_fence.hpp"
