@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test demo clean
+.PHONY: all deps build run test demo bench clean
 
 all: build
 
@@ -21,6 +21,11 @@ test: build
 
 demo: build
 	@tools/demo.sh $(BUILD)
+
+# Start-up and memory against a bare WebKit window (brings its own Xvfb), then the core paths.
+bench: build
+	@bench/startup.sh $(BUILD)
+	@$(BUILD)/bench/core_bench
 
 clean:
 	rm -rf $(BUILD)
