@@ -14,7 +14,11 @@
 #           sends that log to the journal's socket; inside a private mount namespace a listener
 #           of ours (journal_listener.py) holds that socket.
 #   PSS     3 s after both (SETTLE), the proportional set size summed over the program and all its
-#           descendants (WebKit's web and network processes), from /proc/PID/smaps_rollup.
+#           descendants (WebKit's web and network processes), from /proc/PID/smaps_rollup. PSS
+#           shares a library's pages among all processes that map it, so it drops while other
+#           WebKit programs run on the machine; hence also
+#   private the pages that only one of the program's processes maps (USS, summed): blind to the
+#           libraries the processes share, but steady whatever else runs.
 # and prints a table: median and min–max of each, client against bare window, and the difference.
 #
 # The whole run happens inside its own PID namespace (`unshare`, as root or in a user namespace),
@@ -108,14 +112,13 @@ family() {
     }'
 }
 
-# Summed PSS in kB of the given PIDs.
-total_pss() {
-  local sum=0 pid pss
+# "PSS PRIVATE", each summed in kB over the given PIDs.
+memory_kb() {
+  local pid
   for pid in "$@"; do
-    pss=$(awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup" 2>/dev/null || true)
-    sum=$((sum + ${pss:-0}))
-  done
-  echo "$sum"
+    cat "/proc/$pid/smaps_rollup" 2>/dev/null || true
+  done | awk '/^Pss:/ { pss += $2 } /^Private_(Clean|Dirty):/ { private += $2 }
+              END { print pss + 0, private + 0 }'
 }
 
 # "TIME WINDOW_ID" of the first top-level window mapped, from a stamped xev log.
@@ -171,7 +174,7 @@ measure() {
     sleep 0.05
   done
 
-  local window_ms="-" loaded_ms="-" pss="-" processes="-" note=""
+  local window_ms="-" loaded_ms="-" pss="-" private="-" processes="-" note=""
   if [ -z "$mapped" ]; then
     note="no window within ${run_timeout} s"
   elif [ -n "${VERDANTA_BENCH_INSIDE:-}" ] && [ -z "$loaded" ]; then
@@ -182,7 +185,7 @@ measure() {
     sleep "$settle"
     local members
     mapfile -t members < <(family "$pid")
-    pss=$(total_pss "${members[@]}")
+    read -r pss private < <(memory_kb "${members[@]}")
     processes=${#members[@]}
     local window_id shown
     window_id=$(top_level_mapping "$events" | cut -d' ' -f2)
@@ -207,9 +210,9 @@ measure() {
   } 2>/dev/null
 
   if [ "$record" = yes ]; then
-    printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$window_ms" "$loaded_ms" "$pss" "$processes" >>"$results"
-    printf '  %-7s window %6s ms  loaded %6s ms  PSS %7s kB in %s processes  %s\n' \
-      "$name" "$window_ms" "$loaded_ms" "$pss" "$processes" "$note"
+    printf '%s\t%s\t%s\t%s\t%s\n' "$name" "$window_ms" "$loaded_ms" "$pss" "$private" >>"$results"
+    printf '  %-7s window %6s ms  loaded %6s ms  PSS %7s kB  private %7s kB in %s processes  %s\n' \
+      "$name" "$window_ms" "$loaded_ms" "$pss" "$private" "$processes" "$note"
   elif [ -n "$note" ]; then
     printf '  warm-up %-7s: %s\n' "$name" "$note"
   fi
@@ -233,12 +236,12 @@ import statistics
 import sys
 
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.strip()]
-columns = [("window ms", 1), ("loaded ms", 2), ("PSS MiB", 3)]
+columns = [("window ms", 1), ("loaded ms", 2), ("PSS MiB", 3), ("private MiB", 4)]
 
 
 def values(name, index):
     found = [float(r[index]) for r in rows if r[0] == name and r[index] != "-"]
-    return [v / 1024 for v in found] if index == 3 else found
+    return [v / 1024 for v in found] if index >= 3 else found
 
 
 def cell(found):
@@ -254,5 +257,5 @@ for label, index in columns:
     difference = (f"{statistics.median(client) - statistics.median(bare):+.1f}"
                   if client and bare else "–")
     print(f"{label:12}{cell(client):>28}{cell(bare):>28}{difference:>16}")
-print("median (min–max) over the recorded runs; PSS summed over each program's processes")
+print("median (min–max) over the recorded runs; memory summed over each program's processes")
 EOF
