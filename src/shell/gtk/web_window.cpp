@@ -61,6 +61,13 @@ bool gets_response(std::string_view address) {
          address.starts_with("verdanta:");
 }
 
+// Documents that frames make from the page itself; every other address without a response
+// (mailto:, tel:, file:, custom schemes) is handed elsewhere or dropped, never shown in a frame.
+bool is_local_document(std::string_view address) {
+  return address.starts_with("about:") || address.starts_with("blob:") ||
+         address.starts_with("data:");
+}
+
 }  // namespace
 
 Result<WebWindow*> WebWindow::open(const WindowSettings& settings, WindowEnvironment environment) {
@@ -243,7 +250,13 @@ gboolean WebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpoi
 gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE || !window->hooks_.allow_navigation) {
+  if (!window->hooks_.allow_navigation) {
+    return FALSE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    return window->refuse_before_loading(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     return FALSE;
   }
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
@@ -260,6 +273,20 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     return TRUE;
   }
   return FALSE;
+}
+
+// An address that never gets a response and is no local document cannot be shown in any frame,
+// so it is decided before the engine starts a load that would replace the page by an error page.
+gboolean WebWindow::refuse_before_loading(WebKitNavigationPolicyDecision* decision) {
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(decision);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string address = uri != nullptr ? uri : "";
+  if (gets_response(address) || is_local_document(address) || hooks_.allow_navigation(address)) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  return TRUE;
 }
 
 // Loads without a response (mailto:, tel:, unknown schemes, about:) show only in the address,

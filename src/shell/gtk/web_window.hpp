@@ -67,6 +67,7 @@ class WebWindow {
   void restore_geometry(int inner_width, int inner_height);
   // Loads the offline address instead when the outcome calls for it; true when it did.
   bool redirect_if_offline(const LoadOutcome& outcome);
+  gboolean refuse_before_loading(WebKitNavigationPolicyDecision* decision);
 
   std::string label_;
   WindowEnvironment environment_;
