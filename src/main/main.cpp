@@ -1,3 +1,4 @@
+#include <clocale>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "profiles/policy_reading.hpp"
 
 int main(int argc, char** argv) {
+  // System error texts follow the user's language, also in the diagnostics that start no GTK.
+  std::setlocale(LC_ALL, "");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   auto line = verdanta::parse_command_line(arguments);
   if (!line) {

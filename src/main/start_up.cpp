@@ -79,11 +79,7 @@ Result<void> set_up(shell::gtk::GtkShell& shell, Running& running, int hand_over
   // A later start brings the selection window forward, from the command runtime.
   const auto data_folder = *local;
   shell.watch_hand_over(hand_over_socket, [&shell, data_folder] {
-    shell.spawn([&shell, data_folder] {
-      if (auto shown = windows::show_selection_window(shell, data_folder); !shown) {
-        std::cerr << shown.error() << '\n';
-      }
-    });
+    windows::show_selection_window_later(shell, data_folder);
   });
   return {};
 }

@@ -57,6 +57,9 @@ std::optional<WindowGeometry> WindowStateFile::find(const std::string& label) co
 }
 
 void WindowStateFile::remember(const std::string& label, const WindowGeometry& geometry) const {
+  if (path_.empty()) {
+    return;
+  }
   ordered_json all = read_all(path_);
   all[label] = {{"x", geometry.x},
                 {"y", geometry.y},
