@@ -99,17 +99,45 @@ helpers+=($!)
 wait_for 10 test -s "$work/display" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 display=:$(head -n1 "$work/display")
 
+# "STATE PARENT" of a process from /proc (the name before them may hold spaces and brackets);
+# fails when it is gone.
+process_state() {
+  local line state parent
+  { read -r line <"/proc/$1/stat"; } 2>/dev/null || return 1
+  read -r state parent _ <<<"${line##*) }"
+  echo "$state $parent"
+}
+
+# Whether the process has ended (gone, or a zombie waiting to be reaped).
+ended() {
+  local state
+  state=$(process_state "$1") || return 0
+  [ "${state%% *}" = Z ]
+}
+
 # The program's process and all its descendants, one PID a line.
 family() {
-  ps -e -o pid=,ppid= | awk -v root="$1" '
-    { parent[$1] = $2 }
-    END {
-      wanted[root] = 1; print root
-      do {
-        grew = 0
-        for (p in parent) if (!(p in wanted) && (parent[p] in wanted)) { wanted[p] = 1; print p; grew = 1 }
-      } while (grew)
-    }'
+  local stat pid state
+  local -A parent=()
+  for stat in /proc/[0-9]*/stat; do
+    pid=${stat#/proc/}
+    pid=${pid%/stat}
+    state=$(process_state "$pid") || continue
+    parent[$pid]=${state#* }
+  done
+  local -A wanted=([$1]=1)
+  echo "$1"
+  local grew=1
+  while ((grew)); do
+    grew=0
+    for pid in "${!parent[@]}"; do
+      if [ -z "${wanted[$pid]:-}" ] && [ -n "${wanted[${parent[$pid]}]:-}" ]; then
+        wanted[$pid]=1
+        echo "$pid"
+        grew=1
+      fi
+    done
+  done
 }
 
 # "PSS PRIVATE", each summed in kB over the given PIDs.
@@ -150,8 +178,8 @@ measure() {
   # Every line xev prints, stamped as it arrives. A top-level window's mapping is a MapNotify
   # whose second line ends in "override NO" (menus and tooltips say "override YES").
   local events=$run_dir/xev.log
-  (stdbuf -oL xev -display "$display" -root -event substructure |
-    while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done) >"$events" 2>/dev/null &
+  stdbuf -oL xev -display "$display" -root -event substructure 2>/dev/null \
+    > >(while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done >"$events") &
   local observer=$!
   sleep 0.3
 
@@ -196,15 +224,11 @@ measure() {
   # Stops the program and whatever it started, bounded in time.
   local members_now
   mapfile -t members_now < <(family "$pid")
-  kill -TERM "$pid" 2>/dev/null || true
-  (sleep 5 && kill -KILL "$pid") 2>/dev/null &
-  local reaper=$!
-  wait "$pid" 2>/dev/null || true
-  pkill -P "$reaper" 2>/dev/null || true
-  kill "$reaper" 2>/dev/null || true
   {
+    kill -TERM "$pid" || true
+    wait_for 5 ended "$pid" || true
     kill -KILL "${members_now[@]}" || true
-    pkill -P "$observer" || true
+    wait "$pid" || true
     kill "$observer" || true
     wait "$observer" || true
   } 2>/dev/null
