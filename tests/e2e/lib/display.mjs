@@ -27,26 +27,54 @@ export async function startXvfb(width = 1600, height = 1000) {
   return display;
 }
 
+function connect(name) {
+  return new Promise((resolve, reject) => {
+    const client = x11.createClient({ display: name }, (error, info) => (error ? reject(error) : resolve(info)));
+    // Errors of single requests reach their callbacks; the rest is of no interest here.
+    client.on('error', () => {});
+  });
+}
+
 export class Display {
   static async open(name) {
-    const connection = await new Promise((resolve, reject) => {
-      const client = x11.createClient({ display: name }, (error, info) => (error ? reject(error) : resolve(info)));
-      client.on('error', reject);
-    });
-    return new Display(name, connection);
+    return new Display(name, await connect(name));
   }
 
   constructor(name, connection) {
     this.name = name;
+    this.use(connection);
+  }
+
+  use(connection) {
     this.X = connection.client;
     this.root = connection.screen[0].root;
     this.atoms = new Map();
+    this.xtest = null;
   }
 
-  call(request, ...args) {
-    return new Promise((resolve, reject) => {
-      this.X[request](...args, (error, reply) => (error ? reject(error) : resolve(reply)));
+  // One request with its reply. A reply that never comes (the client library can lose track
+  // when a window vanishes in the middle of a request) costs a new connection, not the test.
+  async call(request, ...args) {
+    let timer;
+    const reply = new Promise((resolve, reject) => {
+      this.X[request](...args, (error, result) => (error ? reject(error) : resolve(result)));
     });
+    reply.catch(() => {}); // a late error after the time-out is of no interest
+    const late = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`no reply to ${request}`)), 5000);
+    });
+    try {
+      return await Promise.race([reply, late]);
+    } catch (error) {
+      if (/^no reply/.test(error.message)) {
+        const old = this.X;
+        this.use(await connect(this.name));
+        old.terminate?.();
+      }
+      throw error;
+    } finally {
+      clearTimeout(timer);
+    }
   }
 
   async atom(name) {
@@ -188,7 +216,7 @@ export class Display {
   async close() {
     this.X.terminate?.();
     this.X.close?.();
-    if (this.process && this.process.exitCode === null) {
+    if (this.process && this.process.exitCode === null && this.process.signalCode === null) {
       this.process.kill();
       await once(this.process, 'exit');
     }

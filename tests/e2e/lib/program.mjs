@@ -6,6 +6,7 @@ import { readdir, readlink, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { By, WebDriver, until } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+import { within } from './world.mjs';
 
 const DRIVER = '/usr/bin/WebKitWebDriver';
 const FIRST_PORT = 4444;
@@ -36,7 +37,10 @@ export class Program {
       const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
       const capabilities = { 'webkitgtk:browserOptions': { binary: world.launcher, args: ['--automation'] } };
       program.session = await WebDriver.createSession(executor, capabilities);
-      await program.session.getSession();
+      await Promise.race([
+        program.session.getSession(),
+        new Promise((_, reject) => setTimeout(() => reject(new Error('no session after 30 s')), 30000)),
+      ]);
     } catch (error) {
       await program.stop();
       throw new Error(`WebDriver session did not start: ${error}\n${log.join('')}`);
@@ -216,10 +220,10 @@ export class Program {
     if (this.session) {
       const session = this.session;
       this.session = null;
-      await Promise.race([session.quit().catch(() => {}), new Promise((resolve) => setTimeout(resolve, 5000))]);
+      await within(session.quit(), 5000);
     }
     if (this.running) process.kill(this.pid, 'SIGKILL');
-    if (this.driver.exitCode === null) {
+    if (this.driver.exitCode === null && this.driver.signalCode === null) {
       this.driver.kill('SIGKILL');
       await new Promise((resolve) => this.driver.once('exit', resolve));
     }

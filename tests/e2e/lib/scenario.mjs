@@ -3,16 +3,23 @@
 import { readFile, readdir } from 'node:fs/promises';
 import { test } from 'node:test';
 import path from 'node:path';
-import { World } from './world.mjs';
+import { World, eventually } from './world.mjs';
 
-export function scenario(name, body, options = {}) {
-  test(name, { timeout: options.timeout ?? 120000 }, async () => {
+// The body gets `limit` milliseconds; the evidence and the tear-down come after that, within the
+// test runner's own time-out.
+export function scenario(name, body, { limit = 100000 } = {}) {
+  test(name, { timeout: limit + 60000 }, async () => {
     const world = await World.create(name.replace(/[^A-Za-z0-9]+/g, '-').toLowerCase());
     let failed = true;
+    let timer;
     try {
-      await body(world);
+      const overdue = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`the scenario took longer than ${limit} ms`)), limit);
+      });
+      await Promise.race([body(world), overdue]);
       failed = false;
     } finally {
+      clearTimeout(timer);
       await world.finish(failed);
     }
   });
@@ -52,7 +59,6 @@ export const TITLE_BAR = {
 // The brand colour of the pages' buttons, which the offline page's retry link wears.
 export const BRAND = [37, 99, 235];
 export const MAGENTA = [255, 0, 255]; // the test server's start page
-export const LINK_GREEN = [0, 255, 0]; // the start page's foreign link
 
 export function windowTitled(title) {
   return (window) => window.title === title;
@@ -76,4 +82,10 @@ export async function folderHolds(folder, text) {
 
 export function cookieValue(header) {
   return /session=([0-9a-f]+)/.exec(header)?.[1];
+}
+
+// Clicks the middle of the area of one colour inside a window, as a user would.
+export async function clickColour(display, window, colour, what) {
+  const box = await eventually(() => display.findColour(window, colour), what);
+  await display.click(window.x + Math.round((box.left + box.right) / 2), window.y + Math.round((box.top + box.bottom) / 2));
 }

@@ -31,14 +31,21 @@ export class Site {
 }
 
 // The start page a server window shows. It fills the window with one colour so that a screenshot
-// tells it apart from the offline page; the big link covers the upper part of the page so that a
-// click there lands on it whatever the window's decorations measure. The page keeps asking the
-// server whether it is still there (each request shows the server the page's cookies) and, like a
-// user who sees an error, reloads when the server is gone.
+// tells it apart from the offline page, and offers three links to elsewhere as wide blocks of their
+// own colours, which a test finds on the screen and clicks. The page keeps asking the server whether
+// it is still there (each request shows the server the page's cookies) and, like a user who sees
+// an error, reloads when the server is gone.
+export const LINKS = [
+  { colour: [0, 255, 0], css: '#00ff00', href: (site) => `https://other.example/help-from-${encodeURIComponent(site.host)}` },
+  { colour: [255, 255, 0], css: '#ffff00', href: () => 'https://foreign.example/unreachable' },
+  { colour: [0, 255, 255], css: '#00ffff', href: () => 'mailto:hilfe@server.example' },
+];
+
 function startPage(site) {
+  const links = LINKS.map((link) => `<a href="${link.href(site)}" style="background:${link.css}">Link</a>`).join('');
   return `<!doctype html><html><head><meta charset="utf-8"><title>${site.name}</title>
-<style>html,body{margin:0;background:#ff00ff;height:100%}a{display:block;height:400px;background:#00ff00}</style>
-</head><body><a id="foreign" href="https://foreign.example/help-from-${encodeURIComponent(site.host)}">Hilfe</a>
+<style>html,body{margin:0;background:#ff00ff;height:100%}a{display:block;height:120px}</style>
+</head><body>${links}
 <p>Angemeldet bei ${site.name}</p><script>
 async function ping() {
   try {

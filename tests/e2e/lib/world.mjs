@@ -201,8 +201,9 @@ export class World {
   async finish(failed) {
     if (failed) {
       await mkdir(this.outputDir, { recursive: true });
-      await this.checkpoint('at-failure');
-      for (const program of this.programs) await program.saveEvidence(this.outputDir);
+      // Evidence is best effort: a hung display or driver must not keep the tear-down waiting.
+      await within(this.checkpoint('at-failure'), 10000);
+      for (const program of this.programs) await within(program.saveEvidence(this.outputDir), 10000);
       for (const file of this.checkpoints) await copyFile(file, path.join(this.outputDir, path.basename(file)));
       await writeFile(path.join(this.outputDir, 'server-log.json'), JSON.stringify(this.server.log, null, 1));
       await writeFile(path.join(this.outputDir, 'program-stderr.log'), await this.programErrors());
@@ -213,9 +214,44 @@ export class World {
     for (const program of this.programs) await program.stop();
     await this.server.stop();
     await this.display.close();
+    await endStrayProcesses();
     await rm(POLICY_FILE, { force: true });
-    await rm(this.root, { recursive: true, force: true });
+    await rm(this.root, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   }
+}
+
+// Ends what is left in the test's process namespace besides this process and its ancestors, such
+// as the engine's helper processes of a program that had to be killed.
+async function endStrayProcesses() {
+  const parents = new Map();
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const status = await readFile(`/proc/${entry}/status`, 'utf8');
+      parents.set(Number(entry), Number(/^PPid:\s*(\d+)/m.exec(status)[1]));
+    } catch {
+      // Already gone.
+    }
+  }
+  const keep = new Set();
+  for (let pid = process.pid; pid > 0 && !keep.has(pid); pid = parents.get(pid) ?? 0) keep.add(pid);
+  const stray = [...parents.keys()].filter((pid) => !keep.has(pid));
+  for (const pid of stray) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // Already gone.
+    }
+  }
+  const alive = async (pid) => {
+    try {
+      return !/^State:\s*Z/m.test(await readFile(`/proc/${pid}/status`, 'utf8'));
+    } catch {
+      return false;
+    }
+  };
+  const deadline = Date.now() + 5000;
+  while (Date.now() < deadline && (await Promise.all(stray.map(alive))).some(Boolean)) await sleep(50);
 }
 
 // The profiles file exactly as the program writes it: two-space indentation, members in order,
@@ -246,6 +282,17 @@ export async function listTree(root) {
   }
   await walk(root);
   return out;
+}
+
+// Waits for the promise at most `ms` milliseconds; what it does later is ignored.
+export function within(promise, ms) {
+  let timer;
+  return Promise.race([
+    promise.catch(() => {}),
+    new Promise((resolve) => {
+      timer = setTimeout(resolve, ms);
+    }),
+  ]).finally(() => clearTimeout(timer));
 }
 
 export function sleep(ms) {

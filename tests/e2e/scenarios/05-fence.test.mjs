@@ -1,50 +1,67 @@
-// The fence around a server window: no way into the commands, foreign links to the default
-// application, and the offline page while the server is gone.
+// The fence around a server window: no way into the commands, links to elsewhere go to the
+// default application, and the offline page stands in while the server is gone.
 import assert from 'node:assert/strict';
-import { BRAND, LINK_GREEN, MAGENTA, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
+import { BRAND, MAGENTA, clickColour, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
+import { LINKS } from '../lib/verdanta-server.mjs';
 import { eventually, sleep } from '../lib/world.mjs';
 
-scenario('fence', async (world) => {
-  const site = world.mainSite;
-  const profile = profileFor(site, { name: 'Büro' });
+// Saves one profile, lets it open by itself and waits for its start page.
+async function openOnlyProfile(world, { hostile = false } = {}) {
+  const profile = profileFor(world.mainSite, { name: 'Büro' });
+  if (hostile) world.mainSite.fenceTarget = profile.id;
   await world.writeProfiles([profile]);
-  site.fenceTarget = profile.id; // the start page tries to remove this profile through the bridge
-  const savedBefore = await world.readProfilesText();
-  const isServerWindow = windowTitled(serverWindowTitle(profile));
-
   await world.start();
+  const isServerWindow = windowTitled(serverWindowTitle(profile));
   await world.display.waitForWindow(isServerWindow, 'of the profile');
-  const report = await eventually(() => world.server.reports[0], "the hostile page's report", 20000);
-  assert.equal(report.found.verdantaBridge, 'undefined', 'no bridge in a server page');
+  await world.server.waitForRequest((r) => r.path === '/ping', 'the start page');
+  return async () => (await world.display.windows()).find(isServerWindow);
+}
+
+const showsServerPage = async (world, window) => (await world.display.findColour(window, MAGENTA))?.count > 1000;
+
+scenario('fence: commands and links', async (world) => {
+  const window = await openOnlyProfile(world, { hostile: true });
+  const savedBefore = await world.readProfilesText();
+
+  // The server's page looks for the command bridge and tries to remove its own profile.
+  const report = await eventually(() => world.server.reports[0], "the hostile page's report");
+  assert.equal(report.found.verdantaBridge, 'undefined', `no bridge in a server page: ${JSON.stringify(report)}`);
   await sleep(1000);
   assert.equal(await world.readProfilesText(), savedBefore, 'no command ran');
   await world.checkpoint('after-hostile-page');
 
-  // A click on a link to another site: the default application gets it, the window stays.
-  let window = (await world.display.windows()).find(isServerWindow);
-  const link = await eventually(() => world.display.findColour(window, LINK_GREEN), 'the link on the page');
-  await world.display.click(window.x + Math.round((link.left + link.right) / 2), window.y + Math.round((link.top + link.bottom) / 2));
-  await world.waitForOpenedAddress('https://foreign.example/help-from-server.example');
-  await sleep(500);
-  window = (await world.display.windows()).find(isServerWindow);
-  assert.ok((await world.display.findColour(window, MAGENTA))?.count > 1000, 'the server page is still shown');
-  assert.ok(!world.server.log.some((r) => r.host.startsWith('foreign')), 'nothing loaded the foreign page');
+  // Clicks on links to elsewhere: each address goes to the default application and the window
+  // keeps the server's page, also when the other site cannot be reached.
+  for (const link of LINKS) {
+    const address = link.href(world.mainSite);
+    await clickColour(world.display, await window(), link.colour, `the link to ${address}`);
+    await world.waitForOpenedAddress(address);
+    await sleep(500);
+    await world.checkpoint(`after-${new URL(address).protocol.replace(':', '')}-link`);
+    assert.ok(await showsServerPage(world, await window()), `the server page stays after the link to ${address}`);
+  }
+  assert.deepEqual(
+    world.server.log.filter((r) => r.host === 'other.example').map((r) => r.path),
+    [],
+    'the other site got no request from the server window',
+  );
+});
+
+scenario('fence: offline page', async (world) => {
+  const window = await openOnlyProfile(world);
 
   // The server goes away: the page's next load fails and the offline page with its retry link
   // takes its place.
   await world.server.stop();
-  const retry = await eventually(async () => {
-    const found = await world.display.findColour(window, BRAND);
-    return found?.count > 200 && found;
-  }, 'the offline page with its retry link', 20000);
-  assert.equal(await world.display.findColour(window, MAGENTA), null, 'the server page is gone');
+  await eventually(async () => (await world.display.findColour(await window(), BRAND))?.count > 200, 'the offline page with its retry link', 20000);
+  assert.equal(await showsServerPage(world, await window()), false, 'the server page is gone');
   await world.checkpoint('offline');
 
   // The server is back; the retry link loads its start page again.
   await world.server.start();
   const since = world.server.log.length;
-  await world.display.click(window.x + Math.round((retry.left + retry.right) / 2), window.y + Math.round((retry.top + retry.bottom) / 2));
+  await clickColour(world.display, await window(), BRAND, 'the retry link');
   await world.server.waitForRequest((r) => r.path === '/', 'start page after the retry', { since });
-  await eventually(async () => (await world.display.findColour(window, MAGENTA))?.count > 1000, 'the server page back');
+  await eventually(async () => showsServerPage(world, await window()), 'the server page back');
   await world.checkpoint('back');
 });
