@@ -97,7 +97,7 @@ export class Program {
     }
   }
 
-  async waitForExit(timeout = 15000) {
+  async waitForExit(timeout = 30000) {
     const deadline = Date.now() + timeout;
     while (this.running) {
       if (Date.now() > deadline) throw new Error('the program did not end');

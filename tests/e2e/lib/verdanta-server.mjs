@@ -36,13 +36,13 @@ export class Site {
 // it is still there (each request shows the server the page's cookies) and, like a user who sees
 // an error, reloads when the server is gone.
 export const LINKS = [
-  { colour: [0, 255, 0], css: '#00ff00', href: (site) => `https://other.example/help-from-${encodeURIComponent(site.host)}` },
-  { colour: [255, 255, 0], css: '#ffff00', href: () => 'https://foreign.example/unreachable' },
-  { colour: [0, 255, 255], css: '#00ffff', href: () => 'mailto:hilfe@server.example' },
+  { label: 'Hilfe (anderer Server)', colour: [0, 255, 0], css: '#00ff00', href: (site) => `https://other.example/help-from-${encodeURIComponent(site.host)}` },
+  { label: 'Unerreichbare Seite', colour: [255, 255, 0], css: '#ffff00', href: () => 'https://foreign.example/unreachable' },
+  { label: 'E-Mail an die Hilfe', colour: [0, 255, 255], css: '#00ffff', href: () => 'mailto:hilfe@server.example' },
 ];
 
 function startPage(site) {
-  const links = LINKS.map((link) => `<a href="${link.href(site)}" style="background:${link.css}">Link</a>`).join('');
+  const links = LINKS.map((link) => `<a href="${link.href(site)}" style="background:${link.css}">${link.label}</a>`).join('');
   return `<!doctype html><html><head><meta charset="utf-8"><title>${site.name}</title>
 <style>html,body{margin:0;background:#ff00ff;height:100%}a{display:block;height:120px}</style>
 </head><body>${links}
