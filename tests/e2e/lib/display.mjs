@@ -21,10 +21,23 @@ export async function startXvfb(width = 1600, height = 1000) {
     if (number.includes('\n')) break;
   }
   const name = `:${number.trim()}`;
-  if (name === ':') throw new Error('Xvfb did not start');
-  const display = await Display.open(name);
-  display.process = xvfb;
-  return display;
+  try {
+    if (name === ':') throw new Error('Xvfb did not start');
+    // The socket can lag a moment behind the display number.
+    for (let attempt = 1; ; attempt++) {
+      try {
+        const display = await Display.open(name);
+        display.process = xvfb;
+        return display;
+      } catch (error) {
+        if (attempt === 20) throw error;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    }
+  } catch (error) {
+    xvfb.kill('SIGKILL');
+    throw error;
+  }
 }
 
 function connect(name) {

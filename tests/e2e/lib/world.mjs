@@ -24,7 +24,13 @@ export class World {
     const binary = process.env.VERDANTA_BINARY;
     if (!binary || !existsSync(binary)) throw new Error(`VERDANTA_BINARY does not name the program: ${binary}`);
     const world = new World(name, binary);
-    await world.setUp(options);
+    try {
+      await world.setUp(options);
+    } catch (error) {
+      await world.server?.stop();
+      await world.display?.close();
+      throw error;
+    }
     return world;
   }
 
