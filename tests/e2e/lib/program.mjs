@@ -37,10 +37,13 @@ export class Program {
       const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
       const capabilities = { 'webkitgtk:browserOptions': { binary: world.launcher, args: ['--automation'] } };
       program.session = await WebDriver.createSession(executor, capabilities);
+      let timer;
       await Promise.race([
         program.session.getSession(),
-        new Promise((_, reject) => setTimeout(() => reject(new Error('no session after 30 s')), 30000)),
-      ]);
+        new Promise((_, reject) => {
+          timer = setTimeout(() => reject(new Error('no session after 30 s')), 30000);
+        }),
+      ]).finally(() => clearTimeout(timer));
     } catch (error) {
       await program.stop();
       throw new Error(`WebDriver session did not start: ${error}\n${log.join('')}`);
