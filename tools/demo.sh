@@ -35,4 +35,4 @@ fi
 
 cd tests/e2e
 VERDANTA_BINARY=$program VERDANTA_E2E_CERTS=$certs VERDANTA_E2E_OUTPUT=$output \
-  VERDANTA_DEMO_DISPLAY=$display "$root/tools/e2e-namespace.sh" "$certs/ca.pem" node demo.mjs
+  VERDANTA_DEMO_DISPLAY=$display VERDANTA_SHARED_X11=$display "$root/tools/e2e-namespace.sh" "$certs/ca.pem" node demo.mjs

@@ -4,7 +4,8 @@
 #    network, and every process the command leaves behind ends with it;
 #  - /etc overlaid for the command alone: /etc/hosts maps the test names to 127.0.0.1, the system
 #    CA bundle also trusts the given test CA, and there is no administrator policy until the
-#    command writes /etc/verdanta/policy.json itself.
+#    command writes /etc/verdanta/policy.json itself;
+#  - its own folder of X sockets (unless VERDANTA_SHARED_X11 is set).
 # Nothing outside the namespace changes; the overlay's upper layer lives in a temporary folder that
 # is removed at the end.
 #
@@ -38,6 +39,14 @@ ip link set lo up
 # getaddrinfo with AI_ADDRCONFIG (the web engine's resolver uses it) returns no IPv4 address while
 # 127.0.0.1 is the only one configured; a second loopback address lifts that.
 ip addr add 127.0.0.2/32 dev lo
+
+# Private X sockets: an X server started inside (the tests' Xvfb) cannot take over a display of
+# another namespace, whose lock file it would see as stale because it cannot see that process.
+# The demo on a real desktop keeps the shared folder to reach the user's display.
+if [ -z "${VERDANTA_SHARED_X11:-}" ]; then
+  mkdir -p /tmp/.X11-unix
+  mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+fi
 
 layer=$(mktemp -d "${TMPDIR:-/tmp}/verdanta-etc.XXXXXX")
 mkdir "$layer/upper" "$layer/work"
