@@ -6,8 +6,8 @@
 #    CA bundle also trusts the given test CA, and there is no administrator policy until the
 #    command writes /etc/verdanta/policy.json itself;
 #  - its own folder of X sockets (unless VERDANTA_SHARED_X11 is set).
-# Nothing outside the namespace changes; the overlay's upper layer lives in a temporary folder that
-# is removed at the end.
+# Nothing outside the namespace changes; the overlay's upper layer and the command's temporary
+# files live in a memory file system of the namespace (TMPDIR points there).
 #
 # Usage: tools/e2e-namespace.sh CA_CERT_PEM COMMAND [ARG...]
 set -euo pipefail
@@ -48,8 +48,12 @@ if [ -z "${VERDANTA_SHARED_X11:-}" ]; then
   mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
 fi
 
-layer=$(mktemp -d "${TMPDIR:-/tmp}/verdanta-etc.XXXXXX")
-mkdir "$layer/upper" "$layer/work"
+# Everything the command writes to temporary folders, and the overlay's upper layer, live in a
+# memory file system that disappears with the namespace, also when the command is killed.
+layer=$(mktemp -d "${TMPDIR:-/tmp}/verdanta-e2e-world.XXXXXX")
+mount -t tmpfs tmpfs "$layer"
+mkdir "$layer/upper" "$layer/work" "$layer/tmp"
+export TMPDIR=$layer/tmp
 mount -t overlay overlay -o "lowerdir=/etc,upperdir=$layer/upper,workdir=$layer/work" /etc
 
 # Writes below go into the upper layer only.
@@ -63,5 +67,6 @@ status=0
 "$@" || status=$?
 
 umount -l /etc || true
-rm -rf "$layer"
+umount -l "$layer" || true
+rmdir "$layer" || true
 exit "$status"
