@@ -28,4 +28,4 @@ mkdir -p "$output"
 cd "$here"
 VERDANTA_BINARY=$program VERDANTA_E2E_CERTS=$certs VERDANTA_E2E_OUTPUT=$output \
   "$root/tools/e2e-namespace.sh" "$certs/ca.pem" \
-  node --test --test-concurrency=1 --test-reporter=spec "$scenario"
+  node --test --test-concurrency=1 "$scenario"

@@ -269,6 +269,7 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   const bool refused = gets_response(address) ? !window->hooks_.allow_navigation(address)
                                               : address == window->refused_address_;
   if (refused) {
+    window->refused_address_ = address;
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
@@ -318,20 +319,36 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpoi
       {.success = true, .web_error_status = 0, .http_status = status});
 }
 
-gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                    gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
+  if (uri != nullptr && window->refuses_failed_load(uri)) {
+    return TRUE;
+  }
   const int status = error != nullptr ? web_error_status(*error) : 0;
   // True suppresses WebKit's own error page.
   return window->redirect_if_offline(
       {.success = false, .web_error_status = status, .http_status = 0});
 }
 
-gboolean WebWindow::on_load_failed_tls(WebKitWebView*, gchar*, GTlsCertificate*,
+gboolean WebWindow::on_load_failed_tls(WebKitWebView*, gchar* uri, GTlsCertificate*,
                                        GTlsCertificateFlags flags, gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
+  if (uri != nullptr && window->refuses_failed_load(uri)) {
+    return TRUE;
+  }
   return window->redirect_if_offline(
       {.success = false, .web_error_status = certificate_error_status(flags), .http_status = 0});
+}
+
+// A foreign load that fails before its response was never decided by the fence: it is decided
+// now, so the address still reaches the default application and the page stays. A load the
+// fence has already refused ends here too, without a second hand-over.
+bool WebWindow::refuses_failed_load(const std::string& address) {
+  if (!hooks_.allow_navigation || !gets_response(address)) {
+    return false;
+  }
+  return address == refused_address_ || !hooks_.allow_navigation(address);
 }
 
 bool WebWindow::redirect_if_offline(const LoadOutcome& outcome) {

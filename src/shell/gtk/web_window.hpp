@@ -68,6 +68,7 @@ class WebWindow {
   // Loads the offline address instead when the outcome calls for it; true when it did.
   bool redirect_if_offline(const LoadOutcome& outcome);
   gboolean refuse_before_loading(WebKitNavigationPolicyDecision* decision);
+  bool refuses_failed_load(const std::string& address);
 
   std::string label_;
   WindowEnvironment environment_;
@@ -75,7 +76,7 @@ class WebWindow {
   GtkWidget* header_bar_ = nullptr;
   GtkWidget* menu_bar_ = nullptr;
   GtkCssProvider* title_bar_css_ = nullptr;
-  std::string refused_address_;  // the last load without a response that the hook refused
+  std::string refused_address_;  // the last top-level load the fence refused
   WindowGeometry geometry_;
   bool geometry_seen_ = false;
 };
