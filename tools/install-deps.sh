@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libicu-dev nlohmann-json3-dev
-  libcpp-httplib-dev openssl ca-certificates python3
+  libssl-dev openssl ca-certificates python3
   xvfb xauth x11-utils webkit2gtk-driver chromium iproute2
 )
 # The machine image may bring its own Node.js; take Debian's only when there is none.
