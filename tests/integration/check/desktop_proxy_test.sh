@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# The real program's server check takes the proxy the desktop gives, as the web views do. The
-# test server runs in a network namespace of its own; the program's only way there is a local
-# tunnelling proxy. The check must reach the server exactly when the desktop's settings (GNOME's
-# proxy settings, or elsewhere the proxy variables) lead through that proxy.
+# The real program's server check takes the proxy the desktop gives, as its windows do. The
+# test server runs in a network namespace of its own; the only way there is a local tunnelling
+# proxy. The check, and a shell window beside it, must reach the server exactly when the desktop's
+# settings (GNOME's proxy settings, or elsewhere the proxy variables) lead through that proxy.
 # Needs root for its namespaces.
-# Usage: desktop_proxy_test.sh PROGRAM
+# Usage: desktop_proxy_test.sh PROGRAM WINDOW_LOAD_PROBE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 program=$(realpath "$1")
+probe=$(realpath "$2")
 
 if [ -z "${VERDANTA_TEST_CERTS:-}" ]; then
-  exec "$root/tests/support/in-test-namespace.sh" "$0" "$program"
+  exec "$root/tests/support/in-test-namespace.sh" "$0" "$program" "$probe"
 fi
 
 # Inside the namespace: everything started here ends with it.
@@ -43,6 +44,14 @@ server_port=$(port_of "$work/server.out")
 proxy_port=$(port_of "$work/proxy.out")
 touch "$work/proxy.log"
 
+# The windows' display; the namespace has X sockets of its own.
+Xvfb :7 -nolisten tcp -screen 0 1024x768x24 2>"$work/xvfb.err" &
+for _ in $(seq 100); do
+  [ -S /tmp/.X11-unix/X7 ] && break
+  sleep 0.1
+done
+[ -S /tmp/.X11-unix/X7 ] || { cat "$work/xvfb.err" >&2; exit 1; }
+
 address=server.example:$server_port
 no_route="Keine sichere Verbindung möglich. Prüfe Adresse, Netzwerk (ggf. VPN) und das Zertifikat des Servers."
 found="{\"origin\":\"https://server.example:$server_port\",\"name\":\"Testserver\",\"version\":\"1.0.0\",\"instanceId\":\"0123456789abcdef0123456789abcdef\"}"
@@ -53,29 +62,51 @@ desktop_settings() {  # desktop_settings CASE KEYFILE_TEXT
   printf '%b' "$2" >"$work/$1/glib-2.0/settings/keyfile"
 }
 
+# The proxy log lines written since line $1.
+proxy_lines_after() {
+  tail -n +"$(($1 + 1))" "$work/proxy.log"
+}
+
 failures=0
-# check_case NAME EXPECTED_TUNNEL [VARIABLE=VALUE...]: runs the check with only the given proxy
-# variables (and, for GNOME cases, the case's settings file). EXPECTED_TUNNEL is the proxy log
-# line the check must cause, or "none" for a check that must find no way to the server.
+# check_case NAME EXPECTED_TUNNEL [VARIABLE=VALUE...]: runs the check, then a window, with only the
+# given proxy variables (and, for GNOME cases, the case's settings file). EXPECTED_TUNNEL is the
+# proxy log line both must cause, or "none" where neither may find a way to the server.
 check_case() {
   local name=$1 tunnel=$2
   shift 2
-  local lines_before status=0 out err
-  lines_before=$(wc -l <"$work/proxy.log")
   mkdir -p "$work/$name"
-  out=$(env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY -u no_proxy -u NO_PROXY \
-    -u XDG_CURRENT_DESKTOP -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/$name" \
-    XDG_CONFIG_HOME="$work/$name" "$@" "$program" --check-server "$address" \
-    2>"$work/$name.err") || status=$?
+  local as_case=(env -u http_proxy -u https_proxy -u HTTP_PROXY -u HTTPS_PROXY -u no_proxy
+    -u NO_PROXY -u XDG_CURRENT_DESKTOP -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/$name"
+    XDG_CONFIG_HOME="$work/$name" "$@")
+  local lines status=0 out err
+  lines=$(wc -l <"$work/proxy.log")
+  out=$("${as_case[@]}" "$program" --check-server "$address" 2>"$work/$name.err") || status=$?
   err=$(cat "$work/$name.err")
-  local new_lines
-  new_lines=$(tail -n +"$((lines_before + 1))" "$work/proxy.log")
+  local check_lines
+  check_lines=$(proxy_lines_after "$lines")
   if [ "$tunnel" = none ]; then
-    [ "$status" = 1 ] && [ -z "$out" ] && [ "$err" = "$no_route" ] && [ -z "$new_lines" ] && return
+    [ "$status" = 1 ] && [ -z "$out" ] && [ "$err" = "$no_route" ] && [ -z "$check_lines" ] ||
+      fail "$name: check: exit $status, stdout [$out], stderr [$err], proxy log [$check_lines]"
   else
-    [ "$status" = 0 ] && [ "$out" = "$found" ] && [ "$new_lines" = "$tunnel" ] && return
+    [ "$status" = 0 ] && [ "$out" = "$found" ] && [ "$check_lines" = "$tunnel" ] ||
+      fail "$name: check: exit $status, stdout [$out], stderr [$err], proxy log [$check_lines]"
   fi
-  echo "FAIL: $name: exit $status, stdout [$out], stderr [$err], proxy log [$new_lines]" >&2
+
+  lines=$(wc -l <"$work/proxy.log")
+  local window window_lines
+  window=$("${as_case[@]}" DISPLAY=:7 timeout 60 "$probe" "https://$address/" "$work/$name/data" \
+    2>"$work/$name.window.err") || true
+  window_lines=$(proxy_lines_after "$lines" | sort -u)
+  if [ "$tunnel" = none ]; then
+    [[ "$window" == failed* ]] && [ -z "$window_lines" ] ||
+      fail "$name: window: [$window], proxy log [$window_lines]"
+  else
+    [ "$window" = loaded ] && [ "$window_lines" = "$tunnel" ] ||
+      fail "$name: window: [$window], proxy log [$window_lines]"
+  fi
+}
+fail() {
+  echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
 
