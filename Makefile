@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test demo bench clean
+.PHONY: all deps build run test demo bench package clean
 
 all: build
 
@@ -26,6 +26,10 @@ demo: build
 bench: build
 	@bench/startup.sh $(BUILD)
 	@$(BUILD)/bench/core_bench
+
+# A Debian package of the build: $(BUILD)/verdanta_<version>_<arch>.deb
+package: build
+	@cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD)

@@ -3,19 +3,26 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "check/client_identity.hpp"
 #include "check/http_server_check.hpp"
+#include "check/proxy_choice.hpp"
+#include "platform/proxy_lookup.hpp"
 
 namespace verdanta::check {
 
 namespace {
 
-constexpr long kTotalTimeoutMs = 10000;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kTotalTimeout(10000);
 
 // curl_global_init is not thread-safe, and checks start on worker threads.
 bool global_init_once() {
@@ -97,6 +104,30 @@ bool set(CURL* easy, CURLoption option, Value value) {
   return curl_easy_setopt(easy, option, value) == CURLE_OK;
 }
 
+// The proxy the web views would take for `url`, so that the check reaches a server exactly when
+// a window can. Only this answer counts: libcurl's own reading of the proxy variables, no_proxy
+// included, is switched off.
+std::optional<ExchangeEnd> follow_desktop_proxy(CURL* easy, const std::string& url,
+                                                Clock::time_point deadline) {
+  const platform::ProxyLookup lookup = platform::desktop_proxies(url, deadline);
+  switch (lookup.outcome) {
+    case platform::ProxyLookup::Outcome::timed_out:
+      return ExchangeEnd::timed_out;
+    case platform::ProxyLookup::Outcome::failed:
+      return ExchangeEnd::failed;
+    case platform::ProxyLookup::Outcome::answered:
+      break;
+  }
+  const std::optional<std::string> proxy = curl_proxy(lookup.proxies);
+  if (!proxy) {
+    return ExchangeEnd::failed;
+  }
+  if (!set(easy, CURLOPT_PROXY, proxy->c_str()) || !set(easy, CURLOPT_NOPROXY, "")) {
+    return ExchangeEnd::not_prepared;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 CurlTransport::CurlTransport() = default;
@@ -104,6 +135,8 @@ CurlTransport::CurlTransport() = default;
 CurlTransport::CurlTransport(TransportTestSetup setup) : setup_(std::move(setup)) {}
 
 ExchangeEnd CurlTransport::get(const std::string& url, ResponseReceiver& receiver) const {
+  // The proxy look-up counts toward the exchange's total time.
+  const Clock::time_point deadline = Clock::now() + kTotalTimeout;
   if (!global_init_once()) {
     return ExchangeEnd::not_prepared;
   }
@@ -116,13 +149,12 @@ ExchangeEnd CurlTransport::get(const std::string& url, ResponseReceiver& receive
   HeaderList headers;
   HeaderList resolve;
   // Redirects are not followed, no cookie engine runs and no Accept-Encoding is sent because
-  // none of these options is set; proxies come from the environment by libcurl's default.
+  // none of these options is set.
   bool ready = append(headers, "Accept: */*") && set(e, CURLOPT_URL, url.c_str()) &&
                set(e, CURLOPT_PROTOCOLS_STR, "https") &&
                set(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
                set(e, CURLOPT_USERAGENT, kUserAgent) && set(e, CURLOPT_HTTPHEADER, headers.get()) &&
-               set(e, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs) && set(e, CURLOPT_NOSIGNAL, 1L) &&
-               set(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
+               set(e, CURLOPT_NOSIGNAL, 1L) && set(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
                set(e, CURLOPT_HEADERFUNCTION, on_header) && set(e, CURLOPT_HEADERDATA, &exchange) &&
                set(e, CURLOPT_WRITEFUNCTION, on_body) && set(e, CURLOPT_WRITEDATA, &exchange);
   // Replaces only the bundle file: the system's certificate folder stays trusted beside it.
@@ -136,6 +168,16 @@ ExchangeEnd CurlTransport::get(const std::string& url, ResponseReceiver& receive
     ready = set(e, CURLOPT_RESOLVE, resolve.get());
   }
   if (!ready) {
+    return ExchangeEnd::not_prepared;
+  }
+  if (const auto end = follow_desktop_proxy(e, url, deadline)) {
+    return *end;
+  }
+  const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+  if (left <= milliseconds(0)) {
+    return ExchangeEnd::timed_out;
+  }
+  if (!set(e, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()))) {
     return ExchangeEnd::not_prepared;
   }
 

@@ -16,14 +16,15 @@ struct TransportTestSetup {
 };
 
 // HTTPS over libcurl: a fresh connection per request, HTTP/1.1, 10 seconds in total, no
-// redirects, no cookies, no compression, the system trust store and the proxy environment.
+// redirects, no cookies, no compression, the system trust store, and the proxy that the
+// desktop's settings give for the address, as the web views use it.
 class CurlTransport final : public HttpTransport {
  public:
   CurlTransport();
   // For tests only: production code always uses the system store and resolver.
   explicit CurlTransport(TransportTestSetup setup);
 
-  // Waits for the network for up to 10 seconds; holds no lock.
+  // Waits for the proxy look-up and the network for up to 10 seconds together; holds no lock.
   ExchangeEnd get(const std::string& url, ResponseReceiver& receiver) const override;
 
  private:

@@ -1,5 +1,7 @@
 #include "shell/gtk/web_window.hpp"
 
+#include <gdk/gdkwayland.h>
+
 #include <cstdio>
 #include <system_error>
 
@@ -214,9 +216,7 @@ void WebWindow::on_destroy(GtkWidget*, gpointer self) {
   g_signal_handlers_disconnect_by_data(window->view, window);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_context(window->view), window);
   if (!window->geometry_seen_) {
-    gtk_window_get_position(GTK_WINDOW(window->window), &window->geometry_.x, &window->geometry_.y);
-    gtk_window_get_size(GTK_WINDOW(window->window), &window->geometry_.width,
-                        &window->geometry_.height);
+    window->read_geometry();
   }
   window->environment_.window_state.remember(window->label_, window->geometry_);
   window->environment_.on_destroyed(window->label_);
@@ -225,14 +225,23 @@ void WebWindow::on_destroy(GtkWidget*, gpointer self) {
 
 gboolean WebWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
-  // A maximised window keeps the size and place it had before, to return to them.
-  if (!window->geometry_.maximized) {
-    gtk_window_get_position(GTK_WINDOW(window->window), &window->geometry_.x, &window->geometry_.y);
-    gtk_window_get_size(GTK_WINDOW(window->window), &window->geometry_.width,
-                        &window->geometry_.height);
+  // A maximised window keeps the size and place it had before, to return to them. The window's
+  // own state is asked: under Wayland the maximised size arrives before the state event.
+  const GdkWindowState state = gdk_window_get_state(gtk_widget_get_window(window->window));
+  if ((state & GDK_WINDOW_STATE_MAXIMIZED) == 0) {
+    window->read_geometry();
     window->geometry_seen_ = true;
   }
   return FALSE;
+}
+
+// Wayland neither lets a client place its windows nor tells it where they are (GTK reports the
+// shadow's offset), so there the place saved before, under X11, is kept for the next start there.
+void WebWindow::read_geometry() {
+  if (!GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(window))) {
+    gtk_window_get_position(GTK_WINDOW(window), &geometry_.x, &geometry_.y);
+  }
+  gtk_window_get_size(GTK_WINDOW(window), &geometry_.width, &geometry_.height);
 }
 
 gboolean WebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {

@@ -65,6 +65,8 @@ class WebWindow {
 
   void build(const WindowSettings& settings);
   void restore_geometry(int inner_width, int inner_height);
+  // Takes the window's current size, and its place where the windowing system tells it.
+  void read_geometry();
   // Loads the offline address instead when the outcome calls for it; true when it did.
   bool redirect_if_offline(const LoadOutcome& outcome);
   gboolean refuse_before_loading(WebKitNavigationPolicyDecision* decision);

@@ -3,11 +3,15 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/app_folders.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/policy_source.hpp"
+#include "platform/proxy_lookup.hpp"
 #include "platform/replace_file.hpp"
 #include "temp_folder.hpp"
 
@@ -125,6 +129,41 @@ TEST(PolicySource, ServerUrlOfAnotherTypeIsAnError) {
     ASSERT_FALSE(values) << text;
     EXPECT_EQ(values.error(), "ServerUrl ist kein Text.");
   }
+}
+
+// Outside a GNOME session the system's resolver reads the proxy variables.
+TEST(DesktopProxies, OutsideGnomeTheProxyVariablesAnswer) {
+  const ScopedVariable desktop("XDG_CURRENT_DESKTOP", nullptr);
+  const ScopedVariable upper("HTTPS_PROXY", nullptr);
+  const ScopedVariable plain("http_proxy", nullptr);
+  const ScopedVariable plain_upper("HTTP_PROXY", nullptr);
+  struct Row {
+    const char* https_proxy;
+    const char* no_proxy;
+    std::vector<std::string> proxies;
+  };
+  const Row rows[] = {
+      {nullptr, nullptr, {"direct://"}},
+      {"http://127.0.0.1:3128", nullptr, {"http://127.0.0.1:3128"}},
+      {"http://127.0.0.1:3128", "server.example", {"direct://"}},
+      {"http://127.0.0.1:3128", "other.example", {"http://127.0.0.1:3128"}},
+  };
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const ScopedVariable proxy("https_proxy", rows[i].https_proxy);
+    const ScopedVariable exceptions("no_proxy", rows[i].no_proxy);
+    const ProxyLookup lookup =
+        desktop_proxies("https://server.example:8443/api/instance",
+                        std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    EXPECT_EQ(lookup.outcome, ProxyLookup::Outcome::answered) << "row " << i;
+    EXPECT_EQ(lookup.proxies, rows[i].proxies) << "row " << i;
+  }
+}
+
+TEST(DesktopProxies, NoTimeLeftIsATimeOut) {
+  const ProxyLookup lookup =
+      desktop_proxies("https://server.example/api/instance", std::chrono::steady_clock::now());
+  EXPECT_EQ(lookup.outcome, ProxyLookup::Outcome::timed_out);
+  EXPECT_TRUE(lookup.proxies.empty());
 }
 
 }  // namespace
