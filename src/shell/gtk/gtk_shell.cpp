@@ -3,22 +3,36 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/command_bridge.hpp"
+#include "shell/gtk/single_instance.hpp"
 #include "shell/gtk/ui_thread.hpp"
 #include "shell/gtk/web_window.hpp"
 #include "shell/gtk/window_state.hpp"
 
 namespace verdanta::shell::gtk {
+
+struct GtkShellParts;
+
+// One later start's connection, read piece by piece as its bytes arrive, so that a slow or stuck
+// peer never holds up the UI thread; one that takes too long is dropped.
+struct HandOverConnection {
+  GtkShellParts* parts = nullptr;
+  int fd = -1;
+  std::string received;
+  guint reader = 0;
+  guint time_limit = 0;
+};
 
 struct GtkShellParts {
   explicit GtkShellParts(GtkShellOptions given)
@@ -34,6 +48,10 @@ struct GtkShellParts {
   GThreadPool* runtime = nullptr;
   GMainLoop* loop = nullptr;
   std::function<void()> on_hand_over;
+  guint hand_over_watch = 0;
+  std::map<int, HandOverConnection> hand_overs;  // by descriptor
+  // From the latest hand-over; lets the next window shown take the focus from the desktop.
+  std::optional<std::string> activation_token;
   BridgeHandler bridge_handler;
 };
 
@@ -56,22 +74,68 @@ void quit_when_no_window_is_left(GtkShellParts& parts) {
   }
 }
 
+constexpr guint kHandOverSeconds = 5;
+
+// Ends a connection; the hand-over counts only when the later start said all it had to say.
+void end_hand_over(HandOverConnection& connection, bool complete) {
+  GtkShellParts& parts = *connection.parts;
+  close(connection.fd);
+  if (complete) {
+    parts.activation_token = decode_hand_over(connection.received).activation_token;
+  }
+  parts.hand_overs.erase(connection.fd);
+  if (complete && parts.on_hand_over) {
+    parts.on_hand_over();
+  }
+}
+
+gboolean read_hand_over(gint fd, GIOCondition, gpointer data) {
+  auto& connection = *static_cast<HandOverConnection*>(data);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return G_SOURCE_CONTINUE;
+    }
+    if (got > 0) {
+      connection.received.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (got > 0 && connection.received.size() <= kHandOverLimit) {
+      continue;
+    }
+    // The end of the message, a read error, or more than a hand-over ever holds.
+    g_source_remove(connection.time_limit);
+    end_hand_over(connection, got == 0);
+    return G_SOURCE_REMOVE;
+  }
+}
+
+gboolean give_up_hand_over(gpointer data) {
+  auto& connection = *static_cast<HandOverConnection*>(data);
+  g_source_remove(connection.reader);
+  end_hand_over(connection, false);
+  return G_SOURCE_REMOVE;
+}
+
+// Accepts without waiting for anything; only a process of the same user is listened to.
 gboolean accept_hand_over(gint socket, GIOCondition, gpointer data) {
   auto* parts = static_cast<GtkShellParts*>(data);
-  int connection = accept4(socket, nullptr, nullptr, SOCK_CLOEXEC);
-  if (connection < 0) {
+  const int fd = accept4(socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) {
     return G_SOURCE_CONTINUE;
   }
-  // The second start sends its command line and closes; it is read only to let it finish.
-  timeval limit{1, 0};
-  setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  char buffer[4096];
-  while (read(connection, buffer, sizeof buffer) > 0) {
+  if (!peer_is_same_user(fd)) {
+    close(fd);
+    return G_SOURCE_CONTINUE;
   }
-  close(connection);
-  if (parts->on_hand_over) {
-    parts->on_hand_over();
-  }
+  auto& connection = parts->hand_overs[fd];
+  connection.parts = parts;
+  connection.fd = fd;
+  connection.reader = g_unix_fd_add(fd, G_IO_IN, read_hand_over, &connection);
+  connection.time_limit = g_timeout_add_seconds(kHandOverSeconds, give_up_hand_over, &connection);
   return G_SOURCE_CONTINUE;
 }
 
@@ -112,6 +176,14 @@ GtkShell::GtkShell(GtkShellOptions options)
 }
 
 GtkShell::~GtkShell() {
+  if (parts_->hand_over_watch != 0) {
+    g_source_remove(parts_->hand_over_watch);
+  }
+  for (auto& [fd, connection] : parts_->hand_overs) {
+    g_source_remove(connection.reader);
+    g_source_remove(connection.time_limit);
+    close(fd);
+  }
   for (auto* popup : std::set(parts_->popups)) {
     gtk_widget_destroy(popup);
   }
@@ -149,7 +221,8 @@ void GtkShell::set_bridge_handler(BridgeHandler handler) {
 
 void GtkShell::watch_hand_over(int listening_socket, std::function<void()> on_hand_over) {
   parts_->on_hand_over = std::move(on_hand_over);
-  g_unix_fd_add(listening_socket, G_IO_IN, accept_hand_over, parts_.get());
+  parts_->hand_over_watch =
+      g_unix_fd_add(listening_socket, G_IO_IN, accept_hand_over, parts_.get());
 }
 
 bool GtkShell::has_window(std::string_view label) {
@@ -196,6 +269,9 @@ Result<void> GtkShell::create_window(const WindowSettings& settings) {
       return fail(window.error());
     }
     parts_->windows.emplace(settings.label, *window);
+    if (parts_->activation_token) {
+      (*window)->show(std::exchange(parts_->activation_token, std::nullopt));
+    }
     return {};
   });
 }
@@ -203,7 +279,7 @@ Result<void> GtkShell::create_window(const WindowSettings& settings) {
 void GtkShell::show_window(std::string_view label) {
   run_on_ui_thread([&] {
     if (auto* window = find_window(*parts_, label)) {
-      window->show();
+      window->show(std::exchange(parts_->activation_token, std::nullopt));
     }
   });
 }

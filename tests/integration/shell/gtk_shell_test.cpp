@@ -7,9 +7,15 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -553,16 +559,65 @@ TEST_F(GtkShellTest, OneWindowPerLabelAndTheLoopEndsWithTheLastWindow) {
 }
 
 TEST_F(GtkShellTest, ALaterStartReachesTheFirstOnItsUiThread) {
+  std::filesystem::create_directories(folder_ / "run");
   auto first = claim_single_instance(folder_ / "run", "org.example.Test", {});
   ASSERT_TRUE(first.ok() && first->has_value());
   int hand_overs = 0;
   shell_->watch_hand_over((*first)->listening_socket(), [&] { ++hand_overs; });
   for (int start = 1; start <= 2; ++start) {
-    auto later = claim_single_instance(folder_ / "run", "org.example.Test", {"--x"});
+    auto later = claim_single_instance(folder_ / "run", "org.example.Test", {{"--x"}, "token"});
     ASSERT_TRUE(later.ok());
     EXPECT_FALSE(later->has_value());
     EXPECT_TRUE(pump_until([&] { return hand_overs == start; }));
   }
+}
+
+// A peer that connects and then sends a byte now and then, for as long as it likes, holds up
+// neither the main loop nor a real later start behind it.
+TEST_F(GtkShellTest, ATricklingPeerNeverHoldsUpTheUiThread) {
+  const auto run = folder_ / "run";
+  std::filesystem::create_directories(run);
+  auto first = claim_single_instance(run, "org.example.Test", {});
+  ASSERT_TRUE(first.ok() && first->has_value());
+  int hand_overs = 0;
+  shell_->watch_hand_over((*first)->listening_socket(), [&] { ++hand_overs; });
+
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (run / "org.example.Test.socket").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  const int trickler = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(connect(trickler, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  std::atomic<bool> trickling = true;
+  std::thread peer([&] {
+    while (trickling) {
+      send(trickler, "a", 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  int ticks = 0;
+  const guint timer = g_timeout_add(
+      10,
+      [](gpointer count) -> gboolean {
+        ++*static_cast<int*>(count);
+        return G_SOURCE_CONTINUE;
+      },
+      &ticks);
+
+  // The loop keeps turning while the peer trickles, and a real later start gets through.
+  EXPECT_TRUE(pump_until([&] { return ticks >= 20; }));
+  auto later = claim_single_instance(run, "org.example.Test", {{"--x"}, std::nullopt});
+  ASSERT_TRUE(later.ok()) << later.error();
+  EXPECT_TRUE(pump_until([&] { return hand_overs == 1; }));
+  const int ticks_then = ticks;
+  EXPECT_TRUE(pump_until([&] { return ticks >= ticks_then + 20; }));
+  EXPECT_EQ(hand_overs, 1);  // the trickling peer is no hand-over
+
+  g_source_remove(timer);
+  trickling = false;
+  peer.join();
+  close(trickler);
 }
 
 TEST_F(GtkShellTest, FailingSetUpEndsTheLoopWithItsError) {
