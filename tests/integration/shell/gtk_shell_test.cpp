@@ -156,6 +156,12 @@ class GtkShellTest : public ::testing::Test {
     char pattern[] = "/tmp/verdanta-shell-test-XXXXXX";
     folder_ = mkdtemp(pattern);
     server_port = server_.port();
+    make_shell();
+  }
+
+  // A shell reads the window-state file once, when it is made.
+  void make_shell() {
+    shell_.reset();
     GtkShellOptions options;
     options.find_asset = test_asset;
     options.content_security_policy = kTestPolicy;
@@ -536,6 +542,32 @@ TEST_F(GtkShellTest, WindowGeometryComesBackForTheSameLabel) {
   EXPECT_EQ(y, 87);
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 480);
+}
+
+// A window remembered on a larger or vanished monitor comes back whole inside the work area.
+TEST_F(GtkShellTest, RememberedGeometryIsFittedIntoTheWorkArea) {
+  std::filesystem::create_directories(folder_ / "config");
+  std::ofstream(folder_ / "config" / ".window-state.json")
+      << R"({"far": {"x": 30000, "y": 20000, "width": 30000, "height": 20000, )"
+      << R"("maximized": false}})";
+  make_shell();
+  open_and_wait(settings("far", kAsset));
+  GtkWindow* window = toplevel_titled("Test far");
+  ASSERT_NE(window, nullptr);
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(
+      gdk_display_get_monitor_at_window(gdk_display_get_default(),
+                                        gtk_widget_get_window(GTK_WIDGET(window))),
+      &area);
+  int x = 0, y = 0, width = 0, height = 0;
+  const auto inside = [&] {
+    gtk_window_get_position(window, &x, &y);
+    gtk_window_get_size(window, &width, &height);
+    return x >= area.x && y >= area.y && x + width <= area.x + area.width &&
+           y + height <= area.y + area.height;
+  };
+  EXPECT_TRUE(pump_until(inside)) << x << "," << y << " " << width << "x" << height << " in "
+                                  << area.width << "x" << area.height;
 }
 
 TEST_F(GtkShellTest, OneWindowPerLabelAndTheLoopEndsWithTheLastWindow) {
