@@ -12,6 +12,7 @@
 #include "platform/policy_source.hpp"
 #include "platform/private_folder.hpp"
 #include "platform/replace_file.hpp"
+#include "root_only.hpp"
 #include "temp_folder.hpp"
 
 namespace verdanta::platform {
@@ -126,6 +127,9 @@ TEST(PrivateFolder, IsMadeOrTightenedToItsOwner) {
 }
 
 TEST(PrivateFolder, RefusesALinkAFileAndAnotherUsersFolder) {
+  if (testing::skip_without_root()) {
+    GTEST_SKIP() << "needs root to make a folder of another user";
+  }
   TempFolder temp;
   std::filesystem::create_directories(temp / "target");
   ::chmod((temp / "target").c_str(), 0755);

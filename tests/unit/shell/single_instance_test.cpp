@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "root_only.hpp"
+
 namespace verdanta::shell::gtk {
 namespace {
 
@@ -155,6 +157,9 @@ TEST(PeerCheck, AcceptsTheSameUser) {
 // Only root can act as another user; that is how a foreign peer is made here. The socket has an
 // abstract name, so that the other user needs no way into a folder of ours.
 TEST(PeerCheck, RefusesAnotherUser) {
+  if (testing::skip_without_root()) {
+    GTEST_SKIP() << "needs root to connect as another user";
+  }
   ASSERT_EQ(::geteuid(), 0u) << "this test needs root to connect as another user";
   const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un address{};
