@@ -1,12 +1,8 @@
 #include "shell/gtk/gtk_shell.hpp"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -15,24 +11,12 @@
 
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/command_bridge.hpp"
-#include "shell/gtk/single_instance.hpp"
+#include "shell/gtk/hand_over_watch.hpp"
 #include "shell/gtk/ui_thread.hpp"
 #include "shell/gtk/web_window.hpp"
 #include "shell/gtk/window_state.hpp"
 
 namespace verdanta::shell::gtk {
-
-struct GtkShellParts;
-
-// One later start's connection, read piece by piece as its bytes arrive, so that a slow or stuck
-// peer never holds up the UI thread; one that takes too long is dropped.
-struct HandOverConnection {
-  GtkShellParts* parts = nullptr;
-  int fd = -1;
-  std::string received;
-  guint reader = 0;
-  guint time_limit = 0;
-};
 
 struct GtkShellParts {
   explicit GtkShellParts(GtkShellOptions given)
@@ -47,9 +31,7 @@ struct GtkShellParts {
   std::set<GtkWidget*> popups;
   GThreadPool* runtime = nullptr;
   GMainLoop* loop = nullptr;
-  std::function<void()> on_hand_over;
-  guint hand_over_watch = 0;
-  std::map<int, HandOverConnection> hand_overs;  // by descriptor
+  std::unique_ptr<HandOverWatch> hand_overs;
   // From the latest hand-over; lets the next window shown take the focus from the desktop.
   std::optional<std::string> activation_token;
   BridgeHandler bridge_handler;
@@ -72,71 +54,6 @@ void quit_when_no_window_is_left(GtkShellParts& parts) {
   if (parts.windows.empty() && parts.popups.empty() && parts.loop != nullptr) {
     g_main_loop_quit(parts.loop);
   }
-}
-
-constexpr guint kHandOverSeconds = 5;
-
-// Ends a connection; the hand-over counts only when the later start said all it had to say.
-void end_hand_over(HandOverConnection& connection, bool complete) {
-  GtkShellParts& parts = *connection.parts;
-  close(connection.fd);
-  if (complete) {
-    parts.activation_token = decode_hand_over(connection.received).activation_token;
-  }
-  parts.hand_overs.erase(connection.fd);
-  if (complete && parts.on_hand_over) {
-    parts.on_hand_over();
-  }
-}
-
-gboolean read_hand_over(gint fd, GIOCondition, gpointer data) {
-  auto& connection = *static_cast<HandOverConnection*>(data);
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      return G_SOURCE_CONTINUE;
-    }
-    if (got > 0) {
-      connection.received.append(buffer, static_cast<std::size_t>(got));
-    }
-    if (got > 0 && connection.received.size() <= kHandOverLimit) {
-      continue;
-    }
-    // The end of the message, a read error, or more than a hand-over ever holds.
-    g_source_remove(connection.time_limit);
-    end_hand_over(connection, got == 0);
-    return G_SOURCE_REMOVE;
-  }
-}
-
-gboolean give_up_hand_over(gpointer data) {
-  auto& connection = *static_cast<HandOverConnection*>(data);
-  g_source_remove(connection.reader);
-  end_hand_over(connection, false);
-  return G_SOURCE_REMOVE;
-}
-
-// Accepts without waiting for anything; only a process of the same user is listened to.
-gboolean accept_hand_over(gint socket, GIOCondition, gpointer data) {
-  auto* parts = static_cast<GtkShellParts*>(data);
-  const int fd = accept4(socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-  if (fd < 0) {
-    return G_SOURCE_CONTINUE;
-  }
-  if (!peer_is_same_user(fd)) {
-    close(fd);
-    return G_SOURCE_CONTINUE;
-  }
-  auto& connection = parts->hand_overs[fd];
-  connection.parts = parts;
-  connection.fd = fd;
-  connection.reader = g_unix_fd_add(fd, G_IO_IN, read_hand_over, &connection);
-  connection.time_limit = g_timeout_add_seconds(kHandOverSeconds, give_up_hand_over, &connection);
-  return G_SOURCE_CONTINUE;
 }
 
 // The product icon of the asset origin is every window's icon.
@@ -176,14 +93,6 @@ GtkShell::GtkShell(GtkShellOptions options)
 }
 
 GtkShell::~GtkShell() {
-  if (parts_->hand_over_watch != 0) {
-    g_source_remove(parts_->hand_over_watch);
-  }
-  for (auto& [fd, connection] : parts_->hand_overs) {
-    g_source_remove(connection.reader);
-    g_source_remove(connection.time_limit);
-    close(fd);
-  }
   for (auto* popup : std::set(parts_->popups)) {
     gtk_widget_destroy(popup);
   }
@@ -220,9 +129,12 @@ void GtkShell::set_bridge_handler(BridgeHandler handler) {
 }
 
 void GtkShell::watch_hand_over(int listening_socket, std::function<void()> on_hand_over) {
-  parts_->on_hand_over = std::move(on_hand_over);
-  parts_->hand_over_watch =
-      g_unix_fd_add(listening_socket, G_IO_IN, accept_hand_over, parts_.get());
+  parts_->hand_overs = std::make_unique<HandOverWatch>(
+      listening_socket, [parts = parts_.get(), on_hand_over = std::move(on_hand_over)](
+                            std::optional<std::string> activation_token) {
+        parts->activation_token = std::move(activation_token);
+        on_hand_over();
+      });
 }
 
 bool GtkShell::has_window(std::string_view label) {
