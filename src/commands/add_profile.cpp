@@ -33,7 +33,7 @@ Reply add_profile(Context& context, std::string_view origin, std::string_view in
   }
   profiles::Profile profile{profiles::new_id(), std::move(cleaned_name).value(), std::string(color),
                             server->origin, server->instanceId};
-  return append_profile(*store, context.state.profiles_file(), std::move(profile));
+  return append_profile(store, std::move(profile));
 }
 
 }  // namespace verdanta::commands

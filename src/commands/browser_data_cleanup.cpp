@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "profiles/browser_data.hpp"
-#include "profiles/store_file.hpp"
 
 namespace verdanta::commands {
 
@@ -22,7 +21,7 @@ void forget_pending(AppState& state, const std::string& id) {
   auto store = state.lock_store();
   std::erase(store->pendingDelete, id);
   // A failed save is harmless: the entry comes back from the file at the next start.
-  (void)profiles::save_store(*store, state.profiles_file());
+  (void)store.save();
 }
 
 }  // namespace

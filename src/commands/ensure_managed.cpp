@@ -10,7 +10,6 @@
 #include "commands/profile_fields.hpp"
 #include "profiles/colors.hpp"
 #include "profiles/profile_id.hpp"
-#include "profiles/store_file.hpp"
 
 namespace verdanta::commands {
 
@@ -20,9 +19,9 @@ namespace {
 // id, after bringing its name and colour in line with the policy, or the failure of that save.
 // Nothing when there is no such profile. Saves only when something changed; a failed save keeps
 // the change in memory. Call with the store lock held.
-std::optional<Reply> existing_profile(profiles::Store& store, const AppState& state,
+std::optional<Reply> existing_profile(AppState::StoreGuard& store,
                                       const profiles::PrescribedServer& policy) {
-  for (auto& profile : store.profiles) {
+  for (auto& profile : store->profiles) {
     if (profile.origin != policy.origin) {
       continue;
     }
@@ -34,7 +33,7 @@ std::optional<Reply> existing_profile(profiles::Store& store, const AppState& st
       profile.color = *policy.color;
     }
     if (profile != before) {
-      if (auto saved = profiles::save_store(store, state.profiles_file()); !saved) {
+      if (auto saved = store.save(); !saved) {
         return Reply::failure(saved.error());
       }
     }
@@ -57,7 +56,7 @@ Reply ensure_managed(Context& context) {
   }
   {
     auto store = context.state.lock_store();
-    if (auto reply = existing_profile(*store, context.state, *policy)) {
+    if (auto reply = existing_profile(store, *policy)) {
       return std::move(*reply);
     }
   }
@@ -66,7 +65,7 @@ Reply ensure_managed(Context& context) {
     return Reply::failure(server.error());
   }
   auto store = context.state.lock_store();
-  if (auto reply = existing_profile(*store, context.state, *policy)) {
+  if (auto reply = existing_profile(store, *policy)) {
     return std::move(*reply);
   }
   // The administrator's profile is defined by its origin alone: no instance id is compared and
@@ -75,7 +74,7 @@ Reply ensure_managed(Context& context) {
       profiles::new_id(), policy->name.value_or(check::clean_text(server->name, kProfileNameLimit)),
       policy->color.value_or(std::string(profiles::kDefaultColor)), server->origin,
       server->instanceId};
-  return append_profile(*store, context.state.profiles_file(), std::move(profile));
+  return append_profile(store, std::move(profile));
 }
 
 }  // namespace verdanta::commands

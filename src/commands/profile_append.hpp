@@ -1,16 +1,13 @@
 #pragma once
 
-#include <filesystem>
-
 #include "commands/reply.hpp"
+#include "main/app_state.hpp"
 #include "profiles/profile.hpp"
 
 namespace verdanta::commands {
 
 // Appends a new profile, saves and answers with its id. A failed save takes the profile out
-// again, so that the list is as before, and answers with the save's sentence. Call with the
-// store lock held.
-Reply append_profile(profiles::Store& store, const std::filesystem::path& profiles_file,
-                     profiles::Profile profile);
+// again, so that the list is as before, and answers with the save's sentence.
+Reply append_profile(AppState::StoreGuard& store, profiles::Profile profile);
 
 }  // namespace verdanta::commands

@@ -1,12 +1,12 @@
 #include "commands/remove_profile.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "commands/manual_editing.hpp"
 #include "commands/profile_lookup.hpp"
 #include "commands/retired_id.hpp"
-#include "profiles/store_file.hpp"
 
 namespace verdanta::commands {
 
@@ -16,6 +16,7 @@ Reply remove_profile(Context& context, std::string_view id) {
   if (auto allowed = check_manual_edit(context); !allowed) {
     return Reply::failure(allowed.error());
   }
+  std::optional<std::string> unsaved;
   {
     auto windows = context.state.lock_windows();
     auto store = context.state.lock_store();
@@ -26,9 +27,16 @@ Reply remove_profile(Context& context, std::string_view id) {
                   [id](const profiles::Profile& profile) { return profile.id == id; });
     store->pendingDelete.emplace_back(id);
     // A failed save keeps the removal and the queued id in memory.
-    if (auto saved = profiles::save_store(*store, context.state.profiles_file()); !saved) {
-      return Reply::failure(saved.error());
+    if (auto saved = store.save(); !saved) {
+      unsaved = saved.error();
     }
+  }
+  if (unsaved) {
+    // The window goes all the same: the profile is gone from what `state` lists, and a window
+    // left open would be one that no profile owns. Its browser data stays until a save has
+    // recorded the id for deletion.
+    close_retired_window(context, id);
+    return Reply::failure(*unsaved);
   }
   retire_id(context, std::string(id));
   return Reply::success(nullptr);

@@ -7,11 +7,15 @@
 
 namespace verdanta::commands {
 
-void retire_id(Context& context, std::string id) {
+void close_retired_window(Context& context, std::string_view id) {
   const auto label = windows::server_window_label(id);
   if (context.shell.has_window(label)) {
     context.shell.destroy_window(label);
   }
+}
+
+void retire_id(Context& context, std::string id) {
+  close_retired_window(context, id);
   context.cleanup.start(std::move(id));
 }
 

@@ -7,7 +7,6 @@
 #include "commands/profile_lookup.hpp"
 #include "commands/retired_id.hpp"
 #include "profiles/profile_id.hpp"
-#include "profiles/store_file.hpp"
 
 namespace verdanta::commands {
 
@@ -43,6 +42,7 @@ Reply trust_server(Context& context, std::string_view id, std::string_view insta
         "Der Server hat sich erneut geändert. Bitte öffne das Profil noch einmal.");
   }
   const std::string new_id = profiles::new_id();
+  std::optional<std::string> unsaved;
   {
     auto windows = context.state.lock_windows();
     auto store = context.state.lock_store();
@@ -57,9 +57,16 @@ Reply trust_server(Context& context, std::string_view id, std::string_view insta
     profile->instanceId = server->instanceId;
     store->pendingDelete.emplace_back(id);
     // A failed save keeps the new id and the queued old one in memory.
-    if (auto saved = profiles::save_store(*store, context.state.profiles_file()); !saved) {
-      return Reply::failure(saved.error());
+    if (auto saved = store.save(); !saved) {
+      unsaved = saved.error();
     }
+  }
+  if (unsaved) {
+    // The old window goes all the same: `state` lists the profile under its new id as closed,
+    // and opening it must not put a second window for the server beside the old one. The old
+    // browser data stays until a save has recorded its id for deletion.
+    close_retired_window(context, id);
+    return Reply::failure(*unsaved);
   }
   retire_id(context, std::string(id));
   return Reply::success(new_id);

@@ -5,7 +5,6 @@
 #include "commands/manual_editing.hpp"
 #include "commands/profile_fields.hpp"
 #include "commands/profile_lookup.hpp"
-#include "profiles/store_file.hpp"
 #include "windows/server_window.hpp"
 
 namespace verdanta::commands {
@@ -32,7 +31,7 @@ Reply update_profile(Context& context, std::string_view id, std::string_view nam
     profile->color = color;
     changed = *profile;
     // A failed save keeps the change in memory; the next successful save writes it.
-    if (auto saved = profiles::save_store(*store, context.state.profiles_file()); !saved) {
+    if (auto saved = store.save(); !saved) {
       return Reply::failure(saved.error());
     }
   }

@@ -8,6 +8,7 @@
 
 #include "profiles/policy.hpp"
 #include "profiles/profile.hpp"
+#include "profiles/store_file.hpp"
 
 namespace verdanta {
 
@@ -25,31 +26,34 @@ class AppState {
     bool autoManaged = false;
   };
 
-  AppState(std::filesystem::path profiles_file, std::filesystem::path data_folder,
+  AppState(profiles::ProfilesFile profiles_file, std::filesystem::path data_folder,
            profiles::Policy policy, profiles::Store store, StartValues start)
-      : profiles_file_(std::move(profiles_file)),
-        data_folder_(std::move(data_folder)),
+      : data_folder_(std::move(data_folder)),
         policy_(std::move(policy)),
         store_(std::move(store)),
+        profiles_file_(std::move(profiles_file)),
         notice_(std::move(start.notice)),
         auto_open_(std::move(start.autoOpen)),
         auto_managed_(start.autoManaged) {}
 
   // Written before the state is shared and only read afterwards: no lock.
-  const std::filesystem::path& profiles_file() const { return profiles_file_; }
   const std::filesystem::path& data_folder() const { return data_folder_; }
   const profiles::Policy& policy() const { return policy_; }
 
-  // Holds the store lock for as long as the returned guard lives.
+  // Holds the store lock for as long as the returned guard lives; every save goes through it.
   class StoreGuard {
    public:
-    explicit StoreGuard(AppState& state) : lock_(state.store_lock_), store_(state.store_) {}
+    explicit StoreGuard(AppState& state)
+        : lock_(state.store_lock_), store_(state.store_), file_(state.profiles_file_) {}
     profiles::Store& operator*() { return store_; }
     profiles::Store* operator->() { return &store_; }
+    // Writes the whole store to the profiles file (profiles::save_store).
+    Result<void> save() { return profiles::save_store(store_, file_); }
 
    private:
     std::unique_lock<std::mutex> lock_;
     profiles::Store& store_;
+    profiles::ProfilesFile& file_;
   };
   StoreGuard lock_store() { return StoreGuard(*this); }
 
@@ -70,13 +74,13 @@ class AppState {
     return std::exchange(value, std::nullopt);
   }
 
-  const std::filesystem::path profiles_file_;
   const std::filesystem::path data_folder_;
   const profiles::Policy policy_;
 
   std::mutex window_lock_;
   std::mutex store_lock_;
   profiles::Store store_;
+  profiles::ProfilesFile profiles_file_;  // guarded by the store lock
   std::mutex notice_lock_;
   std::optional<std::string> notice_;
   std::mutex auto_open_lock_;

@@ -8,9 +8,13 @@
 #include "main/diagnostics.hpp"
 #include "main/start_up.hpp"
 #include "platform/policy_source.hpp"
+#include "platform/private_folder.hpp"
 #include "profiles/policy_reading.hpp"
 
 int main(int argc, char** argv) {
+  // Before anything is written: the profiles, cookies and window state are the user's alone,
+  // also for what the web engine's own processes write.
+  verdanta::platform::keep_new_files_private();
   // System error texts follow the user's language, also in the diagnostics that start no GTK.
   std::setlocale(LC_ALL, "");
   const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -13,6 +13,7 @@
 #include "pages/embedded_pages.hpp"
 #include "platform/app_folders.hpp"
 #include "platform/policy_source.hpp"
+#include "platform/private_folder.hpp"
 #include "profiles/policy_reading.hpp"
 #include "profiles/store_file.hpp"
 #include "shell/gtk/gtk_shell.hpp"
@@ -36,12 +37,13 @@ int start_failure(const std::string& detail) {
   return 1;
 }
 
-// The lock and socket of the single-instance facility live in the session's runtime folder,
-// which ends with the login session; without one, in the roaming folder.
+// The lock and socket of the single-instance facility live in a private folder of ours in the
+// session's runtime folder, which ends with the login session; without one, in the roaming
+// folder.
 Result<std::filesystem::path> instance_folder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && std::filesystem::path(runtime).is_absolute()) {
-    return std::filesystem::path(runtime);
+    return std::filesystem::path(runtime) / platform::kApplicationId;
   }
   return platform::roaming_folder();
 }
@@ -64,11 +66,16 @@ Result<void> set_up(shell::gtk::GtkShell& shell, Running& running, int hand_over
   if (!local) {
     return fail(local.error());
   }
+  for (const auto& folder : {*roaming, *local}) {
+    if (auto made = platform::make_private_folder(folder); !made) {
+      return made;
+    }
+  }
   const auto profiles_file = *roaming / profiles::kProfilesFileName;
   auto loaded = profiles::load_store(profiles_file, *local);
   auto policy = profiles::read_policy(std::filesystem::path(platform::kMachinePolicyFile));
   auto start = start_values(policy, loaded.store, std::move(loaded.notice));
-  running.state = std::make_unique<AppState>(profiles_file, *local, std::move(policy),
+  running.state = std::make_unique<AppState>(std::move(loaded.file), *local, std::move(policy),
                                              std::move(loaded.store), std::move(start));
   running.cleanup = std::make_unique<commands::BrowserDataCleanup>(*running.state);
   running.check = check::make_server_check();
@@ -91,8 +98,12 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
   if (!folder) {
     return start_failure(folder.error());
   }
-  auto instance = shell::gtk::claim_single_instance(*folder, std::string(platform::kApplicationId),
-                                                    command_line);
+  if (auto made = platform::make_private_folder(*folder); !made) {
+    return start_failure(made.error());
+  }
+  auto instance = shell::gtk::claim_single_instance(
+      *folder, std::string(platform::kApplicationId),
+      {command_line, shell::gtk::activation_token_from_environment()});
   if (!instance) {
     return start_failure(instance.error());
   }

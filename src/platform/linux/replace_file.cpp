@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,9 +28,15 @@ Result<void> write_all(int fd, std::string_view contents) {
 }
 
 Result<void> write_durably(const std::filesystem::path& file, std::string_view contents) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Owner-only whatever the umask; a file left by an earlier, more open version is tightened.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     return fail(os_error_text(errno));
+  }
+  if (::fchmod(fd, 0600) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return fail(os_error_text(error));
   }
   Result<void> written = write_all(fd, contents);
   // The data must be on disk before the rename: otherwise a power cut can leave the target

@@ -1,19 +1,17 @@
 #include "shell/gtk/gtk_shell.hpp"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <iostream>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/command_bridge.hpp"
+#include "shell/gtk/hand_over_watch.hpp"
 #include "shell/gtk/ui_thread.hpp"
 #include "shell/gtk/web_window.hpp"
 #include "shell/gtk/window_state.hpp"
@@ -33,7 +31,9 @@ struct GtkShellParts {
   std::set<GtkWidget*> popups;
   GThreadPool* runtime = nullptr;
   GMainLoop* loop = nullptr;
-  std::function<void()> on_hand_over;
+  std::unique_ptr<HandOverWatch> hand_overs;
+  // From the latest hand-over; lets the next window shown take the focus from the desktop.
+  std::optional<std::string> activation_token;
   BridgeHandler bridge_handler;
 };
 
@@ -54,25 +54,6 @@ void quit_when_no_window_is_left(GtkShellParts& parts) {
   if (parts.windows.empty() && parts.popups.empty() && parts.loop != nullptr) {
     g_main_loop_quit(parts.loop);
   }
-}
-
-gboolean accept_hand_over(gint socket, GIOCondition, gpointer data) {
-  auto* parts = static_cast<GtkShellParts*>(data);
-  int connection = accept4(socket, nullptr, nullptr, SOCK_CLOEXEC);
-  if (connection < 0) {
-    return G_SOURCE_CONTINUE;
-  }
-  // The second start sends its command line and closes; it is read only to let it finish.
-  timeval limit{1, 0};
-  setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  char buffer[4096];
-  while (read(connection, buffer, sizeof buffer) > 0) {
-  }
-  close(connection);
-  if (parts->on_hand_over) {
-    parts->on_hand_over();
-  }
-  return G_SOURCE_CONTINUE;
 }
 
 // The product icon of the asset origin is every window's icon.
@@ -148,8 +129,12 @@ void GtkShell::set_bridge_handler(BridgeHandler handler) {
 }
 
 void GtkShell::watch_hand_over(int listening_socket, std::function<void()> on_hand_over) {
-  parts_->on_hand_over = std::move(on_hand_over);
-  g_unix_fd_add(listening_socket, G_IO_IN, accept_hand_over, parts_.get());
+  parts_->hand_overs = std::make_unique<HandOverWatch>(
+      listening_socket, [parts = parts_.get(), on_hand_over = std::move(on_hand_over)](
+                            std::optional<std::string> activation_token) {
+        parts->activation_token = std::move(activation_token);
+        on_hand_over();
+      });
 }
 
 bool GtkShell::has_window(std::string_view label) {
@@ -196,6 +181,9 @@ Result<void> GtkShell::create_window(const WindowSettings& settings) {
       return fail(window.error());
     }
     parts_->windows.emplace(settings.label, *window);
+    if (parts_->activation_token) {
+      (*window)->show(std::exchange(parts_->activation_token, std::nullopt));
+    }
     return {};
   });
 }
@@ -203,7 +191,7 @@ Result<void> GtkShell::create_window(const WindowSettings& settings) {
 void GtkShell::show_window(std::string_view label) {
   run_on_ui_thread([&] {
     if (auto* window = find_window(*parts_, label)) {
-      window->show();
+      window->show(std::exchange(parts_->activation_token, std::nullopt));
     }
   });
 }

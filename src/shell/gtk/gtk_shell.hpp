@@ -59,7 +59,8 @@ class GtkShell final : public Shell {
   // command runtime. Set it before the first window with the bridge opens.
   void set_bridge_handler(BridgeHandler handler);
   // Called on the UI thread when a second start has handed over to this process. Listens on
-  // the socket descriptor of the single-instance facility.
+  // the socket descriptor of the single-instance facility without ever waiting on a peer; the
+  // activation token handed over goes to the next window shown or created.
   void watch_hand_over(int listening_socket, std::function<void()> on_hand_over);
 
   bool has_window(std::string_view label) override;

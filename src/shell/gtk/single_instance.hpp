@@ -3,11 +3,32 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.hpp"
 
 namespace verdanta::shell::gtk {
+
+// What a later start tells the first process: its command line, which the first ignores, and the
+// token with which the desktop lets the first process raise its window (a Wayland activation
+// token or an X11 start-up notification id).
+struct HandOver {
+  std::vector<std::string> command_line;
+  std::optional<std::string> activation_token;
+  bool operator==(const HandOver&) const = default;
+};
+
+// The hand-over as sent over the socket: NUL-terminated `name=value` records.
+std::string encode_hand_over(const HandOver& hand_over);
+// Reads what encode_hand_over wrote; unknown or unterminated records are passed over.
+HandOver decode_hand_over(std::string_view message);
+
+// The token this process was started with: XDG_ACTIVATION_TOKEN, else DESKTOP_STARTUP_ID.
+std::optional<std::string> activation_token_from_environment();
+
+// A hand-over larger than this is dropped unread.
+inline constexpr std::size_t kHandOverLimit = 64 * 1024;
 
 // The first process of a login session: holds the lock for as long as it lives and listens for
 // later starts on a Unix socket beside the lock file.
@@ -26,10 +47,16 @@ class PrimaryInstance {
 };
 
 // Takes the single-instance lock `<folder>/<application_id>.lock` (an exclusive flock), or, when
-// another process holds it, hands `command_line` over to that process through the socket
+// another process holds it, sends `hand_over` to that process through the socket
 // `<folder>/<application_id>.socket` and yields nothing: this process should then end with 0.
-Result<std::optional<PrimaryInstance>> claim_single_instance(
-    const std::filesystem::path& folder, const std::string& application_id,
-    const std::vector<std::string>& command_line);
+// `folder` must exist and be private to the user (see platform::make_private_folder). Any
+// length of its path works. The socket is owner-only, and only a peer of the same user is
+// handed over to.
+Result<std::optional<PrimaryInstance>> claim_single_instance(const std::filesystem::path& folder,
+                                                             const std::string& application_id,
+                                                             const HandOver& hand_over);
+
+// Whether the peer on a connected Unix socket runs as the same user as this process.
+bool peer_is_same_user(int connection);
 
 }  // namespace verdanta::shell::gtk

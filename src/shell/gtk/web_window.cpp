@@ -160,13 +160,23 @@ void WebWindow::build(const WindowSettings& settings) {
 }
 
 void WebWindow::restore_geometry(int inner_width, int inner_height) {
-  if (auto saved = environment_.window_state.find(label_)) {
-    gtk_window_set_default_size(GTK_WINDOW(window), saved->width, saved->height);
-    gtk_window_move(GTK_WINDOW(window), saved->x, saved->y);
-    if (saved->maximized) {
+  if (auto remembered = environment_.window_state.find(label_)) {
+    // A monitor may have gone or shrunk since: the window comes back whole on the monitor
+    // nearest to where it was.
+    WindowGeometry saved = *remembered;
+    GdkRectangle area{};
+    if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(
+            gdk_display_get_default(), remembered->x + remembered->width / 2,
+            remembered->y + remembered->height / 2)) {
+      gdk_monitor_get_workarea(monitor, &area);
+      saved = fit_into(*remembered, {area.x, area.y, area.width, area.height});
+    }
+    gtk_window_set_default_size(GTK_WINDOW(window), saved.width, saved.height);
+    gtk_window_move(GTK_WINDOW(window), saved.x, saved.y);
+    if (saved.maximized) {
       gtk_window_maximize(GTK_WINDOW(window));
     }
-    geometry_ = *saved;
+    geometry_ = saved;
     geometry_seen_ = true;
     return;
   }
@@ -176,9 +186,14 @@ void WebWindow::restore_geometry(int inner_width, int inner_height) {
                               inner_height + natural_height(menu_bar_));
 }
 
-void WebWindow::show() {
+void WebWindow::show(const std::optional<std::string>& activation_token) {
   gtk_window_deiconify(GTK_WINDOW(window));
   gtk_widget_show(window);
+  if (activation_token) {
+    // Under focus-stealing prevention only the token of the start that asked for the window
+    // lets it take the focus; GTK also ends that start's start-up notification with it.
+    gtk_window_set_startup_id(GTK_WINDOW(window), activation_token->c_str());
+  }
   gtk_window_present(GTK_WINDOW(window));
 }
 

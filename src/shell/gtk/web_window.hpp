@@ -17,7 +17,7 @@ namespace verdanta::shell::gtk {
 struct WindowEnvironment {
   Shell& shell;
   AssetScheme& assets;
-  const WindowStateFile& window_state;
+  WindowStateFile& window_state;
   const BridgeHandler& bridge_handler;
   bool automation;
   std::function<void(GtkWidget* popup)> on_popup;
@@ -33,7 +33,8 @@ class WebWindow {
  public:
   static Result<WebWindow*> open(const WindowSettings& settings, WindowEnvironment environment);
 
-  void show();
+  // Shows and raises the window; with the activation token of a later start, if there is one.
+  void show(const std::optional<std::string>& activation_token);
   void set_title(std::string_view title);
   void set_title_bar_color(std::optional<Rgb> color);
 

@@ -1,87 +1,66 @@
 #include "shell/gtk/window_state.hpp"
 
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
+#include "platform/replace_file.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
 
-using nlohmann::ordered_json;
-
-ordered_json read_all(const std::filesystem::path& path) {
+// The file's text, read no further than one byte past the limit, so that an oversized file is
+// recognised without being read whole.
+std::string read_capped(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return ordered_json::object();
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  ordered_json all = ordered_json::parse(text.str(), nullptr, false);
-  return all.is_object() ? all : ordered_json::object();
-}
-
-std::optional<int> integer(const ordered_json& entry, const char* key) {
-  auto it = entry.find(key);
-  if (it == entry.end() || !it->is_number_integer()) {
-    return std::nullopt;
-  }
-  auto value = it->get<long long>();
-  if (value < -1000000 || value > 1000000) {
-    return std::nullopt;
-  }
-  return static_cast<int>(value);
+  std::string text(kWindowStateLimit + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text;
 }
 
 }  // namespace
 
-std::optional<WindowGeometry> WindowStateFile::find(const std::string& label) const {
-  ordered_json all = read_all(path_);
-  auto entry = all.find(label);
-  if (entry == all.end() || !entry->is_object()) {
-    return std::nullopt;
+WindowStateFile::WindowStateFile(std::filesystem::path path) : path_(std::move(path)) {
+  if (!path_.empty()) {
+    states_ = read_window_states(read_capped(path_));
   }
-  auto x = integer(*entry, "x");
-  auto y = integer(*entry, "y");
-  auto width = integer(*entry, "width");
-  auto height = integer(*entry, "height");
-  auto maximized = entry->find("maximized");
-  if (!x || !y || !width || !height || *width <= 0 || *height <= 0 || maximized == entry->end() ||
-      !maximized->is_boolean()) {
-    return std::nullopt;
-  }
-  return WindowGeometry{*x, *y, *width, *height, maximized->get<bool>()};
 }
 
-void WindowStateFile::remember(const std::string& label, const WindowGeometry& geometry) const {
+std::optional<WindowGeometry> WindowStateFile::find(const std::string& label) const {
+  auto entry = states_.find(label);
+  if (entry == states_.end()) {
+    return std::nullopt;
+  }
+  return entry->second;
+}
+
+void WindowStateFile::remember(const std::string& label, const WindowGeometry& geometry) {
   if (path_.empty()) {
     return;
   }
-  ordered_json all = read_all(path_);
-  all[label] = {{"x", geometry.x},
-                {"y", geometry.y},
-                {"width", geometry.width},
-                {"height", geometry.height},
-                {"maximized", geometry.maximized}};
-  std::error_code error;
-  std::filesystem::create_directories(path_.parent_path(), error);
+  states_[label] = geometry;
+  std::error_code ignored;  // a folder that cannot be made fails the write below
+  std::filesystem::create_directories(path_.parent_path(), ignored);
   auto temporary = path_;
   temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << all.dump(2) << '\n';
-    if (!out.flush()) {
-      std::cerr << "Fensterzustand konnte nicht gespeichert werden: " << temporary.string() << '\n';
-      return;
-    }
+  if (auto written = platform::replace_file(temporary, path_, write_window_states(states_));
+      !written) {
+    std::cerr << "Fensterzustand konnte nicht gespeichert werden: " << written.error() << '\n';
   }
-  std::filesystem::rename(temporary, path_, error);
-  if (error) {
-    std::cerr << "Fensterzustand konnte nicht gespeichert werden: " << error.message() << '\n';
+}
+
+WindowGeometry fit_into(const WindowGeometry& geometry, const ScreenArea& area) {
+  if (area.width <= 0 || area.height <= 0) {
+    return geometry;
   }
+  WindowGeometry fitted = geometry;
+  fitted.width = std::min(geometry.width, area.width);
+  fitted.height = std::min(geometry.height, area.height);
+  fitted.x = std::clamp(geometry.x, area.x, area.x + area.width - fitted.width);
+  fitted.y = std::clamp(geometry.y, area.y, area.y + area.height - fitted.height);
+  return fitted;
 }
 
 }  // namespace verdanta::shell::gtk

@@ -20,7 +20,8 @@ TEST(BridgeCalls, EachCallTextGetsItsCommandsAnswerOrTheBridgesRefusal) {
   profiles::Store store;
   store.profiles.push_back({"0123456789abcdef01234567", "Büro", "green", "https://server.example",
                             "0123456789abcdef0123456789abcdef"});
-  AppState state("/nonexistent/profiles.json", "/nonexistent", profiles::NoPolicy{}, store, {});
+  AppState state(std::filesystem::path("/nonexistent/profiles.json"), "/nonexistent",
+                 profiles::NoPolicy{}, store, {});
   shell::FakeShell shell;
   shell.add_window("selector", "verdanta://app/index.html");
   shell.add_window("server-0123456789abcdef01234567", "https://server.example/");

@@ -7,9 +7,15 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -150,6 +156,12 @@ class GtkShellTest : public ::testing::Test {
     char pattern[] = "/tmp/verdanta-shell-test-XXXXXX";
     folder_ = mkdtemp(pattern);
     server_port = server_.port();
+    make_shell();
+  }
+
+  // A shell reads the window-state file once, when it is made.
+  void make_shell() {
+    shell_.reset();
     GtkShellOptions options;
     options.find_asset = test_asset;
     options.content_security_policy = kTestPolicy;
@@ -532,6 +544,32 @@ TEST_F(GtkShellTest, WindowGeometryComesBackForTheSameLabel) {
   EXPECT_EQ(height, 480);
 }
 
+// A window remembered on a larger or vanished monitor comes back whole inside the work area.
+TEST_F(GtkShellTest, RememberedGeometryIsFittedIntoTheWorkArea) {
+  std::filesystem::create_directories(folder_ / "config");
+  std::ofstream(folder_ / "config" / ".window-state.json")
+      << R"({"far": {"x": 30000, "y": 20000, "width": 30000, "height": 20000, )"
+      << R"("maximized": false}})";
+  make_shell();
+  open_and_wait(settings("far", kAsset));
+  GtkWindow* window = toplevel_titled("Test far");
+  ASSERT_NE(window, nullptr);
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(
+      gdk_display_get_monitor_at_window(gdk_display_get_default(),
+                                        gtk_widget_get_window(GTK_WIDGET(window))),
+      &area);
+  int x = 0, y = 0, width = 0, height = 0;
+  const auto inside = [&] {
+    gtk_window_get_position(window, &x, &y);
+    gtk_window_get_size(window, &width, &height);
+    return x >= area.x && y >= area.y && x + width <= area.x + area.width &&
+           y + height <= area.y + area.height;
+  };
+  EXPECT_TRUE(pump_until(inside)) << x << "," << y << " " << width << "x" << height << " in "
+                                  << area.width << "x" << area.height;
+}
+
 TEST_F(GtkShellTest, OneWindowPerLabelAndTheLoopEndsWithTheLastWindow) {
   auto ran = shell_->run([&]() -> Result<void> {
     EXPECT_TRUE(shell_->create_window(settings("only", kAsset)).ok());
@@ -553,16 +591,65 @@ TEST_F(GtkShellTest, OneWindowPerLabelAndTheLoopEndsWithTheLastWindow) {
 }
 
 TEST_F(GtkShellTest, ALaterStartReachesTheFirstOnItsUiThread) {
+  std::filesystem::create_directories(folder_ / "run");
   auto first = claim_single_instance(folder_ / "run", "org.example.Test", {});
   ASSERT_TRUE(first.ok() && first->has_value());
   int hand_overs = 0;
   shell_->watch_hand_over((*first)->listening_socket(), [&] { ++hand_overs; });
   for (int start = 1; start <= 2; ++start) {
-    auto later = claim_single_instance(folder_ / "run", "org.example.Test", {"--x"});
+    auto later = claim_single_instance(folder_ / "run", "org.example.Test", {{"--x"}, "token"});
     ASSERT_TRUE(later.ok());
     EXPECT_FALSE(later->has_value());
     EXPECT_TRUE(pump_until([&] { return hand_overs == start; }));
   }
+}
+
+// A peer that connects and then sends a byte now and then, for as long as it likes, holds up
+// neither the main loop nor a real later start behind it.
+TEST_F(GtkShellTest, ATricklingPeerNeverHoldsUpTheUiThread) {
+  const auto run = folder_ / "run";
+  std::filesystem::create_directories(run);
+  auto first = claim_single_instance(run, "org.example.Test", {});
+  ASSERT_TRUE(first.ok() && first->has_value());
+  int hand_overs = 0;
+  shell_->watch_hand_over((*first)->listening_socket(), [&] { ++hand_overs; });
+
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (run / "org.example.Test.socket").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  const int trickler = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(connect(trickler, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  std::atomic<bool> trickling = true;
+  std::thread peer([&] {
+    while (trickling) {
+      send(trickler, "a", 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  int ticks = 0;
+  const guint timer = g_timeout_add(
+      10,
+      [](gpointer count) -> gboolean {
+        ++*static_cast<int*>(count);
+        return G_SOURCE_CONTINUE;
+      },
+      &ticks);
+
+  // The loop keeps turning while the peer trickles, and a real later start gets through.
+  EXPECT_TRUE(pump_until([&] { return ticks >= 20; }));
+  auto later = claim_single_instance(run, "org.example.Test", {{"--x"}, std::nullopt});
+  ASSERT_TRUE(later.ok()) << later.error();
+  EXPECT_TRUE(pump_until([&] { return hand_overs == 1; }));
+  const int ticks_then = ticks;
+  EXPECT_TRUE(pump_until([&] { return ticks >= ticks_then + 20; }));
+  EXPECT_EQ(hand_overs, 1);  // the trickling peer is no hand-over
+
+  g_source_remove(timer);
+  trickling = false;
+  peer.join();
+  close(trickler);
 }
 
 TEST_F(GtkShellTest, FailingSetUpEndsTheLoopWithItsError) {

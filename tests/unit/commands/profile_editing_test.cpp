@@ -155,6 +155,24 @@ TEST_F(ProfileEditing, FailedSaveIsUndoneOnlyByAdd) {
   EXPECT_FALSE(on_disk());
 }
 
+// The removed profile is gone from `state`, so no window of it may stay open; its browser data
+// stays, since no saved file lists its id for deletion yet.
+TEST_F(ProfileEditing, FailedRemoveLeavesNoWindowOfTheRemovedProfile) {
+  start(profiles::NoPolicy{}, {{kOffice, kClub}, {}});
+  const std::string label = "server-" + kClub.id;
+  shell_.add_window(label, kClub.origin + "/");
+  const auto cookies = data_folder_ / "profiles" / kClub.id / "cookies.sqlite";
+  testing::write_bytes(cookies, "keep");
+  block_saving();
+
+  EXPECT_EQ(refusal(call("remove_profile", {{"id", kClub.id}})).rfind(kSaveFailure, 0), 0u);
+
+  EXPECT_FALSE(shell_.has_window(label));
+  EXPECT_EQ(shell_.destroyed(), std::vector<std::string>{label});
+  cleanup_->wait_until_idle();
+  EXPECT_EQ(testing::read_bytes(cookies), "keep");
+}
+
 TEST_F(ProfileEditing, PolicyRefusesManualEditingBeforeValidation) {
   const std::string blocked =
       "Die Servervorgabe deines Administrators ist fehlerhaft. Bitte wende dich an ihn. (x)";

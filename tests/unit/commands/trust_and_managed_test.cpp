@@ -121,6 +121,30 @@ TEST_F(Trust, FailedSaveKeepsTheChangeInMemory) {
   EXPECT_EQ(store.pendingDelete, std::vector<std::string>{kOffice.id});
 }
 
+// `state` lists the profile under its new id as closed; the window of the old id must not stay
+// open beside the one that opening it would make. The old browser data stays, since no saved
+// file lists its id for deletion yet.
+TEST_F(Trust, FailedSaveLeavesNoWindowThatStateCallsClosed) {
+  start(profiles::NoPolicy{}, {{kOffice}, {}});
+  check_.answer(kOffice.origin, answering(kOffice, kNew));
+  const std::string old_label = "server-" + kOffice.id;
+  shell_.add_window(old_label, "https://office.example/");
+  const auto cookies = data_folder_ / "profiles" / kOffice.id / "cookies.sqlite";
+  testing::write_bytes(cookies, "keep");
+  block_saving();
+
+  EXPECT_EQ(refusal(trust()).rfind(kSaveFailure, 0), 0u);
+
+  const auto state = call("state");
+  ASSERT_TRUE(state.ok);
+  ASSERT_EQ(state.value["profiles"].size(), 1u);
+  EXPECT_EQ(state.value["profiles"][0]["open"], false);
+  EXPECT_FALSE(shell_.has_window(old_label));
+  EXPECT_EQ(shell_.destroyed(), std::vector<std::string>{old_label});
+  cleanup_->wait_until_idle();
+  EXPECT_EQ(testing::read_bytes(cookies), "keep");
+}
+
 struct FileIdentity {
   ino_t inode;
   std::string content;

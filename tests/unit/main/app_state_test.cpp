@@ -51,7 +51,7 @@ TEST(StartValues, AutoOpenOnlyForOneProfileWithoutPolicyAutoManagedOnlyWhenPresc
 
 TEST(AppState, OneShotValuesAreHandedOutOnce) {
   const Policy prescribed = PrescribedServer{"https://server.example", std::nullopt, std::nullopt};
-  AppState state("/c/profiles.json", "/d", prescribed, store_with(1),
+  AppState state(std::filesystem::path("/c/profiles.json"), "/d", prescribed, store_with(1),
                  {"Hinweis", std::string(24, 'a'), true});
 
   EXPECT_EQ(state.take_notice(), "Hinweis");

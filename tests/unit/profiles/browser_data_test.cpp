@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "temp_folder.hpp"
+#include "without_permission_override.hpp"
 
 namespace verdanta::profiles {
 namespace {
@@ -26,6 +27,18 @@ TEST_F(BrowserData, FolderLiesBelowProfilesUnderTheId) {
 
 TEST_F(BrowserData, MissingFolderCountsAsGone) {
   EXPECT_TRUE(remove_browser_data(data_, kId));
+}
+
+// A folder that cannot be looked at (here: no search permission on its parent) may still hold
+// the data: it is not gone.
+TEST_F(BrowserData, UnreachableFolderIsNotGone) {
+  write_bytes(folder_ / "cookies.sqlite", "keep");
+  std::filesystem::permissions(data_ / "profiles", std::filesystem::perms::none);
+  const std::string gone = testing::run_without_permission_override(
+      [&] { return remove_browser_data(data_, kId) ? "gone" : "not gone"; });
+  std::filesystem::permissions(data_ / "profiles", std::filesystem::perms::owner_all);
+  EXPECT_EQ(gone, "not gone");
+  EXPECT_EQ(testing::read_bytes(folder_ / "cookies.sqlite"), "keep");
 }
 
 TEST_F(BrowserData, FolderIsDeletedWithEverythingInIt) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,7 +14,9 @@
 #include "platform/os_error_text.hpp"
 #include "platform/policy_source.hpp"
 #include "platform/proxy_lookup.hpp"
+#include "platform/private_folder.hpp"
 #include "platform/replace_file.hpp"
+#include "root_only.hpp"
 #include "temp_folder.hpp"
 
 namespace verdanta::platform {
@@ -87,6 +91,69 @@ TEST(ReplaceFile, WritesAndReplacesInOneStep) {
   ASSERT_TRUE(replace_file(temp / "temp", temp / "target", "new"));
   EXPECT_EQ(read_bytes(temp / "target"), "new");
   EXPECT_FALSE(std::filesystem::exists(temp / "temp"));
+}
+
+// Sets the process's umask for one scope.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST(ReplaceFile, LeavesTheFileToItsOwnerWhateverTheUmask) {
+  TempFolder temp;
+  ScopedUmask open_mask(022);
+  write_bytes(temp / "temp", "left by an earlier run");
+  ::chmod((temp / "temp").c_str(), 0644);
+  ASSERT_TRUE(replace_file(temp / "temp", temp / "target", "new"));
+  EXPECT_EQ(mode_of(temp / "target"), 0600u);
+}
+
+TEST(PrivateFolder, IsMadeOrTightenedToItsOwner) {
+  TempFolder temp;
+  ScopedUmask open_mask(022);
+  ASSERT_TRUE(make_private_folder(temp / "new/app"));
+  EXPECT_EQ(mode_of(temp / "new/app"), 0700u);
+
+  std::filesystem::create_directories(temp / "open");
+  ::chmod((temp / "open").c_str(), 0755);
+  ASSERT_TRUE(make_private_folder(temp / "open"));
+  EXPECT_EQ(mode_of(temp / "open"), 0700u);
+}
+
+TEST(PrivateFolder, RefusesALinkAFileAndAnotherUsersFolder) {
+  if (testing::skip_without_root()) {
+    GTEST_SKIP() << "needs root to make a folder of another user";
+  }
+  TempFolder temp;
+  std::filesystem::create_directories(temp / "target");
+  ::chmod((temp / "target").c_str(), 0755);
+  std::filesystem::create_directory_symlink(temp / "target", temp / "link");
+  write_bytes(temp / "file", "x");
+  std::filesystem::create_directories(temp / "foreign");
+  // Only root can give a folder away; that is how another user's folder is made here.
+  ASSERT_EQ(::chown((temp / "foreign").c_str(), 65534, 65534), 0)
+      << "this test needs root to make a folder of another user";
+
+  const auto link = make_private_folder(temp / "link");
+  ASSERT_FALSE(link);
+  EXPECT_EQ(link.error(), "Der Ordner „" + (temp / "link").string() +
+                              "“ lässt sich nicht öffnen: " + os_error_text(ENOTDIR));
+  EXPECT_EQ(mode_of(temp / "target"), 0755u);
+  EXPECT_FALSE(make_private_folder(temp / "file"));
+  const auto foreign = make_private_folder(temp / "foreign");
+  ASSERT_FALSE(foreign);
+  EXPECT_EQ(foreign.error(),
+            "Der Ordner „" + (temp / "foreign").string() + "“ gehört einem anderen Benutzer.");
 }
 
 TEST(ReplaceFile, FailedMoveKeepsBothFiles) {

@@ -7,11 +7,13 @@
 
 #include "profiles/store_text.hpp"
 #include "temp_folder.hpp"
+#include "without_permission_override.hpp"
 
 namespace verdanta::profiles {
 namespace {
 
 using testing::read_bytes;
+using testing::run_without_permission_override;
 using testing::TempFolder;
 using testing::write_bytes;
 
@@ -26,9 +28,32 @@ std::string error_suffix(int code) {
   return " (os error " + std::to_string(code) + ")";
 }
 
+std::string os_text(int code) {
+  return std::strerror(code) + error_suffix(code);
+}
+
+std::string outcome(const Result<void>& result) {
+  return result ? "saved" : result.error();
+}
+
 class StoreFile : public ::testing::Test {
  protected:
   LoadedStore load() { return load_store(file_, data_); }
+  // A save to a file that was loaded, or was not there.
+  Result<void> save(const Store& store) {
+    ProfilesFile file(file_);
+    return save_store(store, file);
+  }
+  // The backups beside the profiles file, by full path.
+  std::vector<std::filesystem::path> backups() const {
+    std::vector<std::filesystem::path> found;
+    for (const auto& name : folder_entries()) {
+      if (name.starts_with("profiles.defekt-")) {
+        found.push_back(file_.parent_path() / name);
+      }
+    }
+    return found;
+  }
   std::vector<std::string> folder_entries() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(file_.parent_path())) {
@@ -54,13 +79,13 @@ TEST_F(StoreFile, EmptyObjectLoadsAndFirstSaveWritesBothMembers) {
   const LoadedStore loaded = load();
   EXPECT_EQ(loaded.store, Store{});
   EXPECT_EQ(loaded.notice, std::nullopt);
-  ASSERT_TRUE(save_store(loaded.store, file_));
+  ASSERT_TRUE(save(loaded.store));
   EXPECT_EQ(read_bytes(file_), "{\n  \"profiles\": [],\n  \"pendingDelete\": []\n}");
 }
 
 TEST_F(StoreFile, SaveCreatesFoldersAndLeavesNoTemporaryFile) {
   const Store store{{{kId, "Büro", "green", "https://server.example", std::string(32, 'a')}}, {}};
-  ASSERT_TRUE(save_store(store, file_));
+  ASSERT_TRUE(save(store));
   EXPECT_EQ(read_bytes(file_), write_store_text(store));
   EXPECT_EQ(folder_entries(), std::vector<std::string>{"profiles.json"});
   EXPECT_EQ(load().store, store);
@@ -159,7 +184,7 @@ TEST_F(StoreFile, UnknownMemberIsDroppedOnNextSave) {
   write_bytes(file_, R"({"profiles":[{"note":"weg",)" + profile_json(kId).substr(1) + "]}");
   const LoadedStore loaded = load();
   ASSERT_EQ(loaded.store.profiles.size(), 1u);
-  ASSERT_TRUE(save_store(loaded.store, file_));
+  ASSERT_TRUE(save(loaded.store));
   EXPECT_EQ(read_bytes(file_).find("note"), std::string::npos);
   EXPECT_EQ(read_store_text(read_bytes(file_)), loaded.store);
 }
@@ -169,7 +194,7 @@ TEST_F(StoreFile, SaveFailsWhenTemporaryFileIsBlocked) {
   std::filesystem::create_directories(temp_ / "config/profiles.tmp");
   const Store store{{{kId, "Büro", "blue", "https://server.example", std::string(32, 'a')}}, {}};
 
-  const Result<void> saved = save_store(store, file_);
+  const Result<void> saved = save(store);
 
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error(), "Die Serverprofile konnten nicht gespeichert werden: " +
@@ -179,7 +204,7 @@ TEST_F(StoreFile, SaveFailsWhenTemporaryFileIsBlocked) {
 
 TEST_F(StoreFile, SaveFailsWhenFolderCannotBeMade) {
   write_bytes(temp_ / "config", "a file where the folder belongs");
-  const Result<void> saved = save_store(Store{}, file_);
+  const Result<void> saved = save(Store{});
   ASSERT_FALSE(saved);
   EXPECT_TRUE(saved.error().starts_with("Die Serverprofile konnten nicht gespeichert werden: "))
       << saved.error();
@@ -200,6 +225,99 @@ TEST_F(StoreFile, PendingDeletionsAreDoneAtLoadAndFileRewritten) {
   EXPECT_FALSE(std::filesystem::exists(data_ / "profiles" / present));
   EXPECT_TRUE(std::filesystem::exists(data_ / "profiles" / kId / "cookies.sqlite"));
   EXPECT_EQ(read_bytes(file_), write_store_text(loaded.store));
+}
+
+// What load could not read survives the first save: it goes aside under a backup name first.
+TEST_F(StoreFile, TextThatIsNotUtf8IsKeptAsideByTheFirstSave) {
+  const std::string text = R"({"profiles":[)" + profile_json(kId) + "],\"x\":\"\xFF\"}";
+  write_bytes(file_, text);
+  LoadedStore loaded = load();
+  const Store store{{{kId, "Neu", "red", "https://other.example", std::string(32, 'b')}}, {}};
+
+  ASSERT_TRUE(save_store(store, loaded.file));
+
+  EXPECT_EQ(read_bytes(file_), write_store_text(store));
+  ASSERT_EQ(backups().size(), 1u);
+  EXPECT_EQ(read_bytes(backups()[0]), text);
+  // Later saves replace what the program wrote itself and keep nothing more aside.
+  ASSERT_TRUE(save_store(Store{}, loaded.file));
+  EXPECT_EQ(backups().size(), 1u);
+  EXPECT_EQ(folder_entries().size(), 2u);
+}
+
+TEST_F(StoreFile, FileWithoutReadPermissionIsKeptAsideByTheFirstSave) {
+  const std::string text = R"({"profiles":[)" + profile_json(kId) + "]}";
+  write_bytes(file_, text);
+  std::filesystem::permissions(file_, std::filesystem::perms::none);
+
+  const std::string report = run_without_permission_override([&] {
+    LoadedStore loaded = load();
+    return loaded.notice.value_or("(no notice)") + "|" + outcome(save_store(Store{}, loaded.file));
+  });
+
+  EXPECT_EQ(report,
+            "Die Serverprofile konnten nicht gelesen werden: " + os_text(EACCES) + "|saved");
+  EXPECT_EQ(read_bytes(file_), write_store_text(Store{}));
+  ASSERT_EQ(backups().size(), 1u);
+  EXPECT_EQ(read_bytes(backups()[0]), text);
+}
+
+// A damaged file that cannot be moved is not called saved, and no save replaces it until it
+// could be moved aside.
+TEST_F(StoreFile, DamagedFileThatCannotBeMovedIsNeitherCalledSavedNorOverwritten) {
+  write_bytes(file_, "{damaged");
+  const auto folder = file_.parent_path();
+  std::filesystem::permissions(
+      folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+
+  const std::string report = run_without_permission_override([&] {
+    LoadedStore loaded = load();
+    const Result<void> refused = save_store(Store{}, loaded.file);
+    const std::string unchanged = read_bytes(file_);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    const Result<void> saved = save_store(Store{}, loaded.file);
+    return loaded.notice.value_or("(no notice)") + "|" + outcome(refused) + "|" + unchanged + "|" +
+           outcome(saved);
+  });
+
+  EXPECT_EQ(report,
+            "Die Datei mit den Serverprofilen ist beschädigt und konnte nicht gesichert werden: " +
+                os_text(EACCES) +
+                "|Die Serverprofile werden nicht gespeichert, damit die ungelesene Datei nicht "
+                "verloren geht: " +
+                os_text(EACCES) + "|{damaged|saved");
+  EXPECT_EQ(read_bytes(file_), write_store_text(Store{}));
+  ASSERT_EQ(backups().size(), 1u);
+  EXPECT_EQ(read_bytes(backups()[0]), "{damaged");
+}
+
+TEST_F(StoreFile, UnloadedFileThatIsGoneByTheSaveNeedsNothingKept) {
+  ProfilesFile file(file_, /*unloaded=*/true);
+  ASSERT_TRUE(save_store(Store{}, file));
+  EXPECT_FALSE(file.holds_unloaded_content);
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"profiles.json"});
+}
+
+// A browser-data folder that cannot be reached is not gone: its id stays pending and the file
+// is not rewritten for it.
+TEST_F(StoreFile, UnreachableBrowserDataStaysPending) {
+  write_bytes(data_ / "profiles" / kId / "cookies.sqlite", "keep");
+  const std::string text = R"({"pendingDelete":[")" + std::string(kId) + R"("]})";
+  write_bytes(file_, text);
+  std::filesystem::permissions(data_ / "profiles", std::filesystem::perms::none);
+
+  const std::string pending = run_without_permission_override([&] {
+    std::string ids;
+    for (const auto& id : load().store.pendingDelete) {
+      ids += id + ";";
+    }
+    return ids;
+  });
+
+  std::filesystem::permissions(data_ / "profiles", std::filesystem::perms::owner_all);
+  EXPECT_EQ(pending, std::string(kId) + ";");
+  EXPECT_EQ(read_bytes(file_), text);
+  EXPECT_EQ(read_bytes(data_ / "profiles" / kId / "cookies.sqlite"), "keep");
 }
 
 }  // namespace
