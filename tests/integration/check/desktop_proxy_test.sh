@@ -44,13 +44,14 @@ server_port=$(port_of "$work/server.out")
 proxy_port=$(port_of "$work/proxy.out")
 touch "$work/proxy.log"
 
-# The windows' display; the namespace has X sockets of its own.
-Xvfb :7 -nolisten tcp -screen 0 1024x768x24 2>"$work/xvfb.err" &
+# The windows' display, on a number that Xvfb picks among the free ones.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.err" &
 for _ in $(seq 100); do
-  [ -S /tmp/.X11-unix/X7 ] && break
+  [ -s "$work/display" ] && break
   sleep 0.1
 done
-[ -S /tmp/.X11-unix/X7 ] || { cat "$work/xvfb.err" >&2; exit 1; }
+[ -s "$work/display" ] || { cat "$work/xvfb.err" >&2; exit 1; }
+display=:$(head -n1 "$work/display")
 
 address=server.example:$server_port
 no_route="Keine sichere Verbindung möglich. Prüfe Adresse, Netzwerk (ggf. VPN) und das Zertifikat des Servers."
@@ -94,7 +95,7 @@ check_case() {
 
   lines=$(wc -l <"$work/proxy.log")
   local window window_lines
-  window=$("${as_case[@]}" DISPLAY=:7 timeout 60 "$probe" "https://$address/" "$work/$name/data" \
+  window=$("${as_case[@]}" DISPLAY="$display" timeout 60 "$probe" "https://$address/" "$work/$name/data" \
     2>"$work/$name.window.err") || true
   window_lines=$(proxy_lines_after "$lines" | sort -u)
   if [ "$tunnel" = none ]; then
