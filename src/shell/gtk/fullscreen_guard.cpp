@@ -67,6 +67,8 @@ void show_notice(Guard& guard, GtkWidget* toplevel) {
   gtk_widget_set_name(label, "verdanta-fullscreen-notice");
   g_object_set(label, "margin", 12, nullptr);
   guard.notice = gtk_window_new(GTK_WINDOW_POPUP);
+  // The title repeats the text for those who look at windows, not at pixels.
+  gtk_window_set_title(GTK_WINDOW(guard.notice), guard.notice_text.c_str());
   gtk_window_set_transient_for(GTK_WINDOW(guard.notice), GTK_WINDOW(toplevel));
   gtk_container_add(GTK_CONTAINER(guard.notice), label);
   gtk_widget_show_all(guard.notice);
