@@ -413,6 +413,38 @@ TEST_F(ServerWindowGuardsTest, FullscreenOnlyAfterTheUsersOwnInput) {
   EXPECT_EQ(fullscreen_notice_shown(), std::nullopt);
 }
 
+// The selection window has no server: nothing it shows may download or fill the screen.
+TEST_F(ServerWindowGuardsTest, SelectionWindowNeitherDownloadsNorGoesFullscreen) {
+  shell::WindowSettings settings;
+  settings.label = "selector";
+  settings.title = "Auswahl";
+  settings.address = "about:blank";
+  settings.width = settings.min_width = 640;
+  settings.height = settings.min_height = 480;
+  settings.data_folder = folder_ / "data" / "selector";
+  settings.command_bridge = true;
+  ASSERT_TRUE(shell_->create_window(settings).ok());
+  ASSERT_TRUE(pump_until(
+      [&] {
+        return view() != nullptr && !webkit_web_view_is_loading(view()) &&
+               shell_->current_address("selector") == "about:blank";
+      },
+      kLoadLimit));
+  ASSERT_TRUE(
+      shell_
+          ->evaluate_script("selector",
+                            "document.title = 'Vollbild ' + (document.fullscreenEnabled === true);"
+                            "const link = document.createElement('a');"
+                            "link.href = 'data:text/plain,Daten'; link.download = 'x.txt';"
+                            "document.documentElement.append(link); link.click();")
+          .ok());
+  EXPECT_TRUE(pump_until([&] { return page_title() == "Vollbild false"; }, kLoadLimit))
+      << page_title();
+  settle();
+  EXPECT_EQ(save_dialog(), nullptr);
+  EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace verdanta::windows
 
