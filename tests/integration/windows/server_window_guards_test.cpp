@@ -413,6 +413,40 @@ TEST_F(ServerWindowGuardsTest, FullscreenOnlyAfterTheUsersOwnInput) {
   EXPECT_EQ(fullscreen_notice_shown(), std::nullopt);
 }
 
+// A popup that the server's page opens on its own origin decides like the window itself.
+TEST_F(ServerWindowGuardsTest, PopupOfTheServerAsksBeforeDownloading) {
+  open("/popup");
+  WebKitWebView* opener = view();
+  click("same");
+  WebKitWebView* popup = nullptr;
+  ASSERT_TRUE(pump_until(
+      [&] {
+        GtkWindow* window = visible_window([&](GtkWindow* w) {
+          auto* found = find_widget(GTK_WIDGET(w), WEBKIT_TYPE_WEB_VIEW);
+          return found != nullptr && found != GTK_WIDGET(opener);
+        });
+        popup = window != nullptr
+                    ? WEBKIT_WEB_VIEW(find_widget(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW))
+                    : nullptr;
+        const char* uri = popup != nullptr ? webkit_web_view_get_uri(popup) : nullptr;
+        return uri != nullptr && !webkit_web_view_is_loading(popup) && uri == origin_ + "/";
+      },
+      kLoadLimit));
+  webkit_web_view_evaluate_javascript(
+      popup,
+      "const link = document.createElement('a');"
+      "link.href = 'data:text/plain,Daten'; link.download = 'x.txt';"
+      "document.body.append(link); link.click();",
+      -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  GtkFileChooser* dialog = wait_for_save_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialog)),
+            GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(popup))));
+  press_cancel(dialog);
+  settle();
+  EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
+}
+
 // The selection window has no server: nothing it shows may download or fill the screen.
 TEST_F(ServerWindowGuardsTest, SelectionWindowNeitherDownloadsNorGoesFullscreen) {
   shell::WindowSettings settings;
