@@ -61,10 +61,10 @@ gboolean on_window_key(GtkWidget*, GdkEventKey* event, gpointer view) {
   return TRUE;
 }
 
+// At the top of the screen the window is about to fill.
 void show_notice(Guard& guard, GtkWidget* toplevel) {
   guard.hide_notice();
   GtkWidget* label = gtk_label_new(guard.notice_text.c_str());
-  gtk_widget_set_name(label, "verdanta-fullscreen-notice");
   g_object_set(label, "margin", 12, nullptr);
   guard.notice = gtk_window_new(GTK_WINDOW_POPUP);
   // The title repeats the text for those who look at windows, not at pixels.
@@ -75,11 +75,11 @@ void show_notice(Guard& guard, GtkWidget* toplevel) {
   int width = 0;
   int height = 0;
   gtk_window_get_size(GTK_WINDOW(guard.notice), &width, &height);
-  int x = 0;
-  int y = 0;
-  gtk_window_get_position(GTK_WINDOW(toplevel), &x, &y);
-  gtk_window_move(GTK_WINDOW(guard.notice),
-                  x + (gtk_widget_get_allocated_width(toplevel) - width) / 2, y + 24);
+  GdkRectangle screen{};
+  gdk_monitor_get_geometry(gdk_display_get_monitor_at_window(gtk_widget_get_display(toplevel),
+                                                             gtk_widget_get_window(toplevel)),
+                           &screen);
+  gtk_window_move(GTK_WINDOW(guard.notice), screen.x + (screen.width - width) / 2, screen.y + 24);
   guard.notice_timeout = g_timeout_add(
       kNoticeMilliseconds,
       [](gpointer data) {
