@@ -345,6 +345,16 @@ TEST_F(ServerWindowGuardsTest, ExistingFileIsReplacedOnlyAfterTheUserAgreed) {
   EXPECT_EQ(downloaded_files(), std::vector<std::string>{"Bericht.txt"});
 }
 
+TEST_F(ServerWindowGuardsTest, ClosingTheWindowTakesItsSaveDialogAlong) {
+  open("/downloads");
+  click("attachment");
+  ASSERT_NE(wait_for_save_dialog(), nullptr);
+  shell_->destroy_window(label());
+  EXPECT_TRUE(pump_until([] { return save_dialog() == nullptr; }));
+  settle();
+  EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
+}
+
 // A frame of another origin in the server's page gets neither a dialog nor a file, whichever
 // way it tries; the server's own links beside it still ask, except the data: link, which names
 // no origin and so cannot be told from the frame's.
