@@ -2,8 +2,6 @@
 
 namespace verdanta::windows {
 
-namespace {
-
 // The text after the first "://" and before a second one; an origin without "://" is taken
 // whole. Saved origins are always "https://host[:port]", but the title must never fail.
 std::string_view host_part(std::string_view origin) {
@@ -15,8 +13,6 @@ std::string_view host_part(std::string_view origin) {
   const auto rest = origin.substr(start + kSeparator.size());
   return rest.substr(0, rest.find(kSeparator));
 }
-
-}  // namespace
 
 std::string server_window_title(std::string_view profile_name, std::string_view origin) {
   std::string title(profile_name);

@@ -84,6 +84,50 @@ def page(title, body):
     ).encode("utf-8")
 
 
+ATTACHMENT = b"Bericht vom Server\n"
+PLAIN = "Notiz vom Server\n".encode("utf-8")
+
+# Every way a page starts a download: an attachment, a link with a download attribute, and
+# links to data: and blob: addresses. A message with a link's id clicks it, so that a test can
+# reach into a frame of another origin.
+DOWNLOAD_LINKS = (
+    "<a id=\"attachment\" href=\"/attachment\">Anhang</a> "
+    "<a id=\"named\" download=\"Notiz.txt\" href=\"/plain\">Notiz</a> "
+    "<a id=\"data\" download=\"Daten.txt\" href=\"data:text/plain,Daten\">Daten</a> "
+    "<a id=\"blob\" download=\"Blob.txt\">Blob</a>"
+    "<script>document.getElementById('blob').href = URL.createObjectURL(new Blob(['Blob']));"
+    "addEventListener('message', (e) => document.getElementById(e.data).click());</script>"
+)
+# The page's title says whether it is fullscreen; #full asks for it.
+FULLSCREEN = (
+    "<button id=\"full\" style=\"width:100%;height:200px\">Vollbild</button><script>"
+    "const full = document.getElementById('full');"
+    "full.onclick = () => document.documentElement.requestFullscreen()"
+    ".catch((e) => { document.title = 'abgelehnt'; });"
+    "document.onfullscreenchange = () => {"
+    "document.title = document.fullscreenElement ? 'Vollbild' : 'kein Vollbild'; };</script>"
+)
+# Permission requests, then queries; the title collects the answers.
+PERMISSIONS = (
+    "<script>async function ask() {"
+    "const answers = [await Notification.requestPermission()];"
+    "answers.push(await new Promise((done) => navigator.geolocation.getCurrentPosition("
+    "() => done('position'), (e) => done('geolocation error ' + e.code))));"
+    "for (const name of ['geolocation', 'notifications', 'camera', 'microphone']) {"
+    "try { answers.push(name + '=' + (await navigator.permissions.query({ name })).state); }"
+    "catch (e) { answers.push(name + '=' + e.name); } }"
+    "document.title = answers.join(' '); }</script>"
+)
+DOWNLOAD_PAGES = {
+    "/downloads": DOWNLOAD_LINKS,
+    "/downloads-framed": DOWNLOAD_LINKS
+    + "<iframe id=\"frame\" src=\"FOREIGN/download-frame\"></iframe>",
+    "/download-frame": DOWNLOAD_LINKS,
+    "/fullscreen": FULLSCREEN,
+    "/permissions": PERMISSIONS,
+}
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "VerdantaTestServer"
@@ -169,6 +213,18 @@ class Handler(BaseHTTPRequestHandler):
                 % html.escape(json.dumps(foreign)[1:-1])
             )
             self.send_body(200, page("Popup", body), "text/html; charset=utf-8")
+        elif self.path in DOWNLOAD_PAGES:
+            body = DOWNLOAD_PAGES[self.path].replace("FOREIGN", html.escape(foreign))
+            self.send_body(200, page(self.path, body), "text/html; charset=utf-8")
+        elif self.path == "/attachment":
+            self.send_body(
+                200,
+                ATTACHMENT,
+                "application/octet-stream",
+                {"Content-Disposition": "attachment; filename=\"../Bericht.txt\""},
+            )
+        elif self.path == "/plain":
+            self.send_body(200, PLAIN, "text/plain; charset=utf-8")
         else:
             self.send_body(404, b"not found", "text/plain")
 

@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <system_error>
 
+#include "check/url.hpp"
 #include "shell/gtk/command_bridge.hpp"
+#include "shell/gtk/download_consent.hpp"
+#include "shell/gtk/fullscreen_guard.hpp"
 #include "shell/gtk/load_outcome.hpp"
+#include "shell/gtk/permission_requests.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
@@ -70,6 +74,23 @@ bool is_local_document(std::string_view address) {
          address.starts_with("data:");
 }
 
+// The engine's defaults for downloads, permissions and fullscreen are no policy: every view
+// decides them itself, before any other handler of its responses is connected.
+void guard_view(WebKitWebView* view, const std::optional<std::string>& server_origin) {
+  attach_download_consent(view, server_origin);
+  attach_permission_refusal(view);
+  attach_fullscreen_guard(view, server_origin);
+}
+
+// A server window starts at its server; the selection window, with the bridge, has none.
+std::optional<std::string> server_origin_of(const WindowSettings& settings) {
+  const auto address = url::parse(settings.address);
+  if (settings.command_bridge || !address) {
+    return std::nullopt;
+  }
+  return address->origin();
+}
+
 }  // namespace
 
 Result<WebWindow*> WebWindow::open(const WindowSettings& settings, WindowEnvironment environment) {
@@ -84,7 +105,10 @@ Result<WebWindow*> WebWindow::open(const WindowSettings& settings, WindowEnviron
 }
 
 WebWindow::WebWindow(const WindowSettings& settings, WindowEnvironment environment)
-    : label_(settings.label), environment_(std::move(environment)), hooks_(settings.hooks) {}
+    : label_(settings.label),
+      server_origin_(server_origin_of(settings)),
+      environment_(std::move(environment)),
+      hooks_(settings.hooks) {}
 
 WebWindow::~WebWindow() {
   if (title_bar_css_ != nullptr) {
@@ -118,6 +142,7 @@ void WebWindow::build(const WindowSettings& settings) {
   if (has_bridge) {
     install_command_bridge(content, view, label_, environment_.shell, environment_.bridge_handler);
   }
+  guard_view(view, server_origin_);
   g_object_unref(content);
   g_object_unref(context);
   g_object_unref(data);
@@ -396,6 +421,7 @@ GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* act
     return nullptr;
   }
   GtkWidget* popup_view = webkit_web_view_new_with_related_view(view);
+  guard_view(WEBKIT_WEB_VIEW(popup_view), window->server_origin_);
   GtkWidget* popup = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(popup), 800, 600);
   gtk_container_add(GTK_CONTAINER(popup), popup_view);

@@ -74,6 +74,7 @@ class WebWindow {
   bool refuses_failed_load(const std::string& address);
 
   std::string label_;
+  std::optional<std::string> server_origin_;  // nothing for the selection window
   WindowEnvironment environment_;
   WindowHooks hooks_;
   GtkWidget* header_bar_ = nullptr;

@@ -8,6 +8,8 @@ import zlib from 'node:zlib';
 import x11 from 'x11';
 
 const IS_VIEWABLE = 2;
+// Key codes of Xvfb's built-in keyboard map.
+export const KEYS = { escape: 9, return: 36 };
 const Z_PIXMAP = 2;
 
 export async function startXvfb(width = 1600, height = 1000) {
@@ -160,18 +162,47 @@ export class Display {
     this.X.SendEvent(window.id, false, 0, event);
   }
 
-  // A real pointer click at a point of the screen, through the XTEST extension.
-  async click(x, y) {
+  async xtestExtension() {
     if (!this.xtest) {
       this.xtest = await new Promise((resolve, reject) =>
         this.X.require('xtest', (error, extension) => (error ? reject(error) : resolve(extension))),
       );
     }
-    const test = this.xtest;
+    return this.xtest;
+  }
+
+  // A real pointer click at a point of the screen, through the XTEST extension.
+  async click(x, y) {
+    const test = await this.xtestExtension();
     test.FakeInput(test.MotionNotify, 0, 0, this.root, x, y);
     test.FakeInput(test.ButtonPress, 1, 0, this.root, 0, 0);
     test.FakeInput(test.ButtonRelease, 1, 0, this.root, 0, 0);
     await this.call('GetInputFocus'); // a round trip: the server has taken the events
+  }
+
+  // A real key press and release through the XTEST extension; `keycode` as in KEYS.
+  async press(keycode) {
+    const test = await this.xtestExtension();
+    test.FakeInput(test.KeyPress, keycode, 0, this.root, 0, 0);
+    test.FakeInput(test.KeyRelease, keycode, 0, this.root, 0, 0);
+    await this.call('GetInputFocus'); // a round trip: the server has taken the events
+  }
+
+  // Mapped windows that bypass the window manager (notices, menus) and carry a title.
+  async overlays() {
+    const tree = await this.call('QueryTree', this.root);
+    const found = [];
+    for (const id of tree.children) {
+      try {
+        const attributes = await this.call('GetWindowAttributes', id);
+        if (attributes.mapState !== IS_VIEWABLE || !attributes.overrideRedirect) continue;
+        const title = await this.title(id);
+        if (title) found.push({ id, title });
+      } catch {
+        // The window went away while we looked at it.
+      }
+    }
+    return found;
   }
 
   // The bounding box of the pixels of one colour inside a window, or null.

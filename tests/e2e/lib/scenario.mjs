@@ -86,6 +86,7 @@ export function cookieValue(header) {
 
 // Clicks the middle of the area of one colour inside a window, as a user would.
 export async function clickColour(display, window, colour, what) {
-  const box = await eventually(() => display.findColour(window, colour), what);
+  // findColour answers null while the colour is not on the screen yet.
+  const box = await eventually(async () => (await display.findColour(window, colour)) ?? false, what);
   await display.click(window.x + Math.round((box.left + box.right) / 2), window.y + Math.round((box.top + box.bottom) / 2));
 }

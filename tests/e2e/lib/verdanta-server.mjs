@@ -19,6 +19,9 @@ export class Site {
     this.unavailable = false; // answer every request with 503, as a gateway during an update
     this.fenceTarget = ''; // the profile id that the hostile start page tries to remove
     this.answerDelay = 0; // milliseconds before /api/instance answers
+    // Pages a scenario puts on the site, by path: { type, body, headers }; they take precedence
+    // over the built-in ones, the start page included.
+    this.pages = new Map();
   }
 
   get origin() {
@@ -156,6 +159,8 @@ export class VerdantaServer {
     if (!site) return this.send(response, 421, 'text/plain', 'unknown host');
     if (site.unavailable) return this.send(response, 503, 'text/html', '<h1>Wartung</h1>');
 
+    const page = site.pages.get(url.pathname);
+    if (page) return this.send(response, 200, page.type, page.body, page.headers);
     if (url.pathname === '/ping') return this.send(response, 204, 'text/plain', '');
     if (url.pathname === '/api/instance') {
       const answer = JSON.stringify(site.answer());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/app_folders.hpp"
+#include "platform/move_file.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/policy_source.hpp"
 #include "platform/private_folder.hpp"
@@ -164,6 +165,35 @@ TEST(ReplaceFile, FailedMoveKeepsBothFiles) {
   EXPECT_EQ(replaced.error(), os_error_text(EISDIR));
   EXPECT_EQ(read_bytes(temp / "temp"), "new");
   EXPECT_EQ(read_bytes(temp / "target/inside"), "old");
+}
+
+TEST(MoveFile, ReplacesOnlyWhenAsked) {
+  struct Case {
+    bool target_exists;
+    bool replace;
+    bool moved;
+  };
+  const Case cases[] = {
+      {false, false, true},
+      {false, true, true},
+      {true, true, true},
+      {true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "exists " << c.target_exists << ", replace " << c.replace);
+    TempFolder temp;
+    write_bytes(temp / "part", "new");
+    if (c.target_exists) {
+      write_bytes(temp / "target", "old");
+    }
+    const Result<void> moved = move_file(temp / "part", temp / "target", c.replace);
+    EXPECT_EQ(moved.ok(), c.moved);
+    EXPECT_EQ(read_bytes(temp / "target"), c.moved ? "new" : "old");
+    EXPECT_EQ(std::filesystem::exists(temp / "part"), !c.moved);
+    if (!moved) {
+      EXPECT_EQ(moved.error(), os_error_text(EEXIST));
+    }
+  }
 }
 
 TEST(PolicySource, RawValues) {
