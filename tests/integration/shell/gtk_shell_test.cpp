@@ -357,9 +357,9 @@ TEST_F(GtkShellTest, CallerCheckReadsTheCallingViewsAddressThroughTheUiThread) {
 TEST_F(GtkShellTest, NavigationHookDecidesTopLevelNavigationsOnly) {
   std::vector<std::string> asked;
   auto window = settings("server-fence", server_.base() + "/framed.html");
-  window.hooks.allow_navigation = [&](const std::string& address) {
-    asked.push_back(address);
-    return address.starts_with(server_.base());
+  window.hooks.allow_navigation = [&](const Navigation& navigation) {
+    asked.push_back(navigation.address);
+    return navigation.address.starts_with(server_.base());
   };
   open_and_wait(window);
   // The frame of another origin loaded without the hook being asked.
@@ -393,9 +393,9 @@ TEST_F(GtkShellTest, NavigationHookDecidesTopLevelNavigationsOnly) {
 TEST_F(GtkShellTest, NewWindowHookRefusesOrLetsTheEngineOpenIt) {
   std::vector<std::string> asked;
   auto window = settings("server-popups", server_.base() + "/foreign.html");
-  window.hooks.allow_new_window = [&](const std::string& address) {
-    asked.push_back(address);
-    return address.ends_with("/allowed");
+  window.hooks.allow_new_window = [&](const Navigation& navigation) {
+    asked.push_back(navigation.address);
+    return navigation.address.ends_with("/allowed");
   };
   open_and_wait(window);
   auto toplevels = [] {
