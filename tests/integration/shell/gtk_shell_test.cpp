@@ -244,6 +244,21 @@ TEST_F(GtkShellTest, AssetOriginServesContentTypesAndNothingElse) {
   EXPECT_EQ(fragment_of("assets"), "text/html|text/css|text/javascript|failed|failed");
 }
 
+// A window given a list of asset paths is served those only, whatever the asset table holds.
+TEST_F(GtkShellTest, WindowWithAssetPathsIsServedThoseOnly) {
+  auto window = settings("scoped", kAsset);
+  window.asset_paths = std::vector<std::string>{"/blank.html", "/style.css"};
+  open_and_wait(window);
+  ASSERT_TRUE(shell_
+                  ->evaluate_script("scoped", R"(
+    Promise.all(['/blank.html', '/style.css', '/csp.js', '/csp.html'].map(
+        (path) => fetch(path).then((r) => r.headers.get('content-type'), () => 'failed')))
+      .then((types) => { location.hash = encodeURIComponent(types.join('|')); });
+  )")
+                  .ok());
+  EXPECT_EQ(fragment_of("scoped"), "text/html|text/css|failed|failed");
+}
+
 TEST_F(GtkShellTest, ContentPolicyHeaderIsEnforced) {
   ASSERT_TRUE(shell_->create_window(settings("csp", "verdanta://app/csp.html")).ok());
   EXPECT_EQ(fragment_of("csp"), "inline-blocked");
