@@ -34,8 +34,9 @@ std::string request_address(WebKitURIRequest* request) {
 // the user started it is known only at the navigation decision, so that is written down there.
 class ViewFence {
  public:
-  ViewFence(WebKitWebView* view, std::shared_ptr<FenceRules> rules, PopupHost popups)
-      : view_(view), rules_(std::move(rules)), popups_(std::move(popups)) {}
+  ViewFence(WebKitWebView* view, ViewStart start, std::shared_ptr<FenceRules> rules,
+            PopupHost popups)
+      : view_(view), start_(start), rules_(std::move(rules)), popups_(std::move(popups)) {}
 
   void connect() {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
@@ -101,8 +102,8 @@ class ViewFence {
     if (allows_top_level(address)) {
       return FALSE;
     }
-    refused_address_ = address;
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    refused(address);
     return TRUE;
   }
 
@@ -116,8 +117,8 @@ class ViewFence {
       return;
     }
     if (!fence->allows_top_level(uri)) {
-      fence->refused_address_ = uri;
       webkit_web_view_stop_loading(view);
+      fence->refused(uri);
     }
   }
 
@@ -125,6 +126,7 @@ class ViewFence {
     if (event != WEBKIT_LOAD_COMMITTED) {
       return;
     }
+    static_cast<ViewFence*>(self)->showed_page_ = true;
     // A gateway's 502, 503 or 504 is a successful load for WebKit.
     WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
     WebKitURIResponse* response =
@@ -164,7 +166,32 @@ class ViewFence {
     if (!rules_->hooks.allow_navigation || !gets_response(address)) {
       return false;
     }
-    return address == refused_address_ || !allows_top_level(address);
+    if (address == refused_address_) {
+      return true;
+    }
+    if (allows_top_level(address)) {
+      return false;
+    }
+    refused(address);
+    return true;
+  }
+
+  void refused(const std::string& address) {
+    refused_address_ = address;
+    if (start_ != ViewStart::window && !showed_page_) {
+      close_later();
+    }
+  }
+
+  // Closed from the main loop, not from inside the engine's own signal.
+  void close_later() {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer view) {
+          webkit_web_view_try_close(WEBKIT_WEB_VIEW(view));
+          return G_SOURCE_REMOVE;
+        },
+        g_object_ref(view_), g_object_unref);
   }
 
   bool redirect_if_offline(const LoadOutcome& outcome) {
@@ -188,14 +215,20 @@ class ViewFence {
             {.address = address, .user_gesture = user_gesture, .top_level = true})) {
       return nullptr;
     }
-    // The popup's own first load comes through its own fence, with this start remembered.
-    WebKitWebView* popup = fence->popups_(view);
+    // The popup's first load comes through its own fence, which knows how it was opened.
+    WebKitWebView* popup =
+        fence->popups_(view, user_gesture ? ViewStart::popup_by_user : ViewStart::popup_by_page);
     return popup != nullptr ? GTK_WIDGET(popup) : nullptr;
   }
 
+  // The engine does not pass the user's click on to the first load of the popup it opened, nor
+  // to that load's redirects; the fence does.
   bool allows_top_level(const std::string& address) {
+    const bool opened_by_user = start_ == ViewStart::popup_by_user && !showed_page_;
     return rules_->hooks.allow_navigation(
-        {.address = address, .user_gesture = started_by_user(address), .top_level = true});
+        {.address = address,
+         .user_gesture = opened_by_user || started_by_user(address),
+         .top_level = true});
   }
 
   // A server redirect comes with a navigation decision of its own that keeps the flag of the
@@ -220,20 +253,24 @@ class ViewFence {
   static constexpr std::size_t kRememberedStarts = 32;
 
   WebKitWebView* view_;
+  const ViewStart start_;
   std::shared_ptr<FenceRules> rules_;
   PopupHost popups_;
   std::string refused_address_;  // the last top-level load the fence refused
+  bool showed_page_ = false;
   std::deque<std::pair<std::string, bool>> starts_;
 };
 
 }  // namespace
 
-void attach_view_fence(WebKitWebView* view, std::shared_ptr<FenceRules> rules, PopupHost popups) {
-  (new ViewFence(view, std::move(rules), std::move(popups)))->connect();
+void attach_view_fence(WebKitWebView* view, ViewStart start, std::shared_ptr<FenceRules> rules,
+                       PopupHost popups) {
+  (new ViewFence(view, start, std::move(rules), std::move(popups)))->connect();
 }
 
-void set_up_server_view(WebKitWebView* view, std::shared_ptr<FenceRules> rules, PopupHost popups) {
-  attach_view_fence(view, std::move(rules), std::move(popups));
+void set_up_server_view(WebKitWebView* view, ViewStart start, std::shared_ptr<FenceRules> rules,
+                        PopupHost popups) {
+  attach_view_fence(view, start, std::move(rules), std::move(popups));
 }
 
 }  // namespace verdanta::shell::gtk

@@ -115,9 +115,9 @@ void WebWindow::build(const WindowSettings& settings) {
 
   if (has_bridge) {
     // The bridge's content manager would go to every popup, so its window opens none.
-    attach_view_fence(view, rules_, nullptr);
+    attach_view_fence(view, ViewStart::window, rules_, nullptr);
   } else {
-    set_up_server_view(view, rules_, popup_host());
+    set_up_server_view(view, ViewStart::window, rules_, popup_host());
   }
 
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -251,14 +251,14 @@ gboolean WebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpoi
 }
 
 PopupHost WebWindow::popup_host() {
-  return [this](WebKitWebView* opener) { return open_popup(opener); };
+  return [this](WebKitWebView* opener, ViewStart start) { return open_popup(opener, start); };
 }
 
 // A popup shares its opener's web context (the engine needs that for `window.opener`), so it
 // shows the same server with the same browser data, and it is held to the same rules.
-WebKitWebView* WebWindow::open_popup(WebKitWebView* opener) {
+WebKitWebView* WebWindow::open_popup(WebKitWebView* opener, ViewStart start) {
   auto* popup_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
-  set_up_server_view(popup_view, rules_, popup_host());
+  set_up_server_view(popup_view, start, rules_, popup_host());
   GtkWidget* popup = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* header_bar = gtk_header_bar_new();
   gtk_widget_set_name(header_bar, gtk_widget_get_name(header_bar_));

@@ -62,7 +62,7 @@ class WebWindow {
 
   void build(const WindowSettings& settings);
   void restore_geometry(int inner_width, int inner_height);
-  WebKitWebView* open_popup(WebKitWebView* opener);
+  WebKitWebView* open_popup(WebKitWebView* opener, ViewStart start);
   PopupHost popup_host();
 
   // Owned

@@ -5,6 +5,7 @@
 import https from 'node:https';
 import { randomBytes } from 'node:crypto';
 import { once } from 'node:events';
+import { hostilePage } from './hostile-site.mjs';
 
 export function newInstanceId() {
   return randomBytes(16).toString('hex');
@@ -19,6 +20,7 @@ export class Site {
     this.unavailable = false; // answer every request with 503, as a gateway during an update
     this.fenceTarget = ''; // the profile id that the hostile start page tries to remove
     this.answerDelay = 0; // milliseconds before /api/instance answers
+    this.home = ''; // a hostile start page of hostile-site.mjs instead of the usual one
   }
 
   get origin() {
@@ -156,6 +158,8 @@ export class VerdantaServer {
     if (!site) return this.send(response, 421, 'text/plain', 'unknown host');
     if (site.unavailable) return this.send(response, 503, 'text/html', '<h1>Wartung</h1>');
 
+    const hostile = hostilePage(site, url.pathname);
+    if (hostile) return this.send(response, ...hostile);
     if (url.pathname === '/ping') return this.send(response, 204, 'text/plain', '');
     if (url.pathname === '/api/instance') {
       const answer = JSON.stringify(site.answer());
