@@ -325,6 +325,23 @@ class ServerWindowTest : public testing::Test {
 
   std::string label() const { return server_window_label(kId); }
 
+  // The window's page opens a popup of its own server as `window.popup`; its view once it shows
+  // the page, or nullptr.
+  WebKitWebView* open_popup(const std::string& path) {
+    EXPECT_TRUE(
+        shell_->evaluate_script(label(), "window.popup = window.open('" + path + "')").ok());
+    WebKitWebView* popup = nullptr;
+    const bool shown = pump_until(
+        [&] {
+          const auto popups = popup_windows();
+          popup = popups.size() == 1 ? view_of(popups[0]) : nullptr;
+          return popup != nullptr && !webkit_web_view_is_loading(popup) &&
+                 address_of(popup) == origin_ + path;
+        },
+        kLoadLimit);
+    return shown ? popup : nullptr;
+  }
+
   fs::path folder_;
   std::optional<test::TestServer> server_;
   int port_ = 0;
@@ -410,16 +427,8 @@ TEST_F(ServerWindowTest, NewWindowToAnotherOriginGoesToTheDefaultApplication) {
 TEST_F(ServerWindowTest, PopupStaysOnTheServerFollowsTheWindowsTitleAndEndsWithIt) {
   ASSERT_TRUE(open_from_selection().ok);
   go_to("/popup");
-  ASSERT_TRUE(shell_->evaluate_script(label(), "window.popup = window.open('/links')").ok());
-  WebKitWebView* popup = nullptr;
-  ASSERT_TRUE(pump_until(
-      [&] {
-        const auto popups = popup_windows();
-        popup = popups.size() == 1 ? view_of(popups[0]) : nullptr;
-        return popup != nullptr && !webkit_web_view_is_loading(popup) &&
-               address_of(popup) == origin_ + "/links";
-      },
-      kLoadLimit));
+  WebKitWebView* popup = open_popup("/links");
+  ASSERT_NE(popup, nullptr);
   GtkWindow* popup_window = popup_windows().at(0);
   EXPECT_EQ(gtk_window_get_title(popup_window), title());
 
@@ -444,6 +453,18 @@ TEST_F(ServerWindowTest, PopupStaysOnTheServerFollowsTheWindowsTitleAndEndsWithI
 
   shell_->destroy_window(label());
   EXPECT_TRUE(pump_until([] { return popup_windows().empty(); }));
+}
+
+TEST_F(ServerWindowTest, PopupShowsTheOfflinePageWhenTheServerIsGone) {
+  ASSERT_TRUE(open_from_selection().ok);
+  go_to("/popup");
+  WebKitWebView* popup = open_popup("/links");
+  ASSERT_NE(popup, nullptr);
+  server_.reset();
+  ASSERT_TRUE(shell_->evaluate_script(label(), "popup.location.reload()").ok());
+  EXPECT_TRUE(pump_until([&] { return address_of(popup) == offline_address(origin_); }, kLoadLimit))
+      << address_of(popup);
+  EXPECT_EQ(shell_->current_address(label()), origin_ + "/popup");
 }
 
 // A page on its own, and its hidden frames, never start another program, and its script may
