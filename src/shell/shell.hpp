@@ -38,8 +38,10 @@ struct Navigation {
   std::string address;
   // Started by the user with a click or a key; a server redirect keeps the flag of its start.
   bool user_gesture = false;
-  // Known to be the load of the window's own page (or a new window). False when the engine
-  // cannot tell it from an iframe's load, which must never reach anything outside the window.
+  // The load of the window's own page, or a new window. False when it may be an iframe's load,
+  // which must never reach anything outside the window. The engine names no frame for an
+  // address that never loads into one (mailto:, tel:); such a load counts as the window's own
+  // only when the user started it.
   bool top_level = false;
 };
 
