@@ -448,6 +448,14 @@ TEST_F(ServerWindowTest, PopupStaysOnTheServerFollowsTheWindowsTitleAndEndsWithI
   // the server's redirect keeps that: both went to the default application instead.
   EXPECT_EQ(opened_addresses(), (std::vector<std::string>{foreign, foreign}));
 
+  // A new popup whose very first page is refused has nothing to show and closes by itself.
+  const auto before_new_popup = requests_for_host("other.example");
+  ASSERT_TRUE(shell_->evaluate_script(label(), "window.open('/redirect')").ok());
+  EXPECT_TRUE(
+      pump_until([&] { return requests_for_host("other.example") == before_new_popup + 1; }));
+  EXPECT_TRUE(pump_until([] { return popup_windows().size() == 1; }));
+  EXPECT_EQ(view_of(popup_windows().at(0)), popup);
+
   shell_->set_title(label(), "Neu – server.example · Verdanta");
   EXPECT_EQ(std::string(gtk_window_get_title(popup_window)), "Neu – server.example · Verdanta");
 
