@@ -34,7 +34,10 @@ int main(int argc, char** argv) {
   }
   verdanta::shell::gtk::AssetScheme assets(embedded_page,
                                            std::string(verdanta::pages::content_security_policy()));
-  assets.register_in(webkit_web_context_get_default());
+  // Sandboxed like the client's views, so that the comparison holds the sandbox's cost on both
+  // sides.
+  webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
+  assets.register_in(webkit_web_context_get_default(), std::nullopt);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "bare_webview");

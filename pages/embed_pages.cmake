@@ -58,8 +58,9 @@ foreach(script IN LISTS verdanta_page_scripts)
   string(APPEND script_sources " 'sha256-${digest_base64}'")
 endforeach()
 # The bridge relays calls through the script world, not the network, so pages connect nowhere.
+# No page may frame ours, and ours embed no plug-ins, move no base address and submit no forms.
 set(policy
-    "default-src 'self'; script-src ${script_sources}; style-src 'self'; connect-src 'none'")
+    "default-src 'self'; script-src ${script_sources}; style-src 'self'; connect-src 'none'; frame-ancestors 'none'; object-src 'none'; base-uri 'none'; form-action 'none'")
 
 set(arrays "")
 set(entries "")

@@ -10,7 +10,7 @@ set -euo pipefail
 build=$(realpath -m "${1:-build}")
 cd "$(dirname "$0")/.."
 root=$PWD
-program=$build/src/main/verdanta
+program=$build/src/main/verdanta-automation
 output=$build/demo
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -2,7 +2,8 @@
 
 namespace verdanta {
 
-Result<CommandLine> parse_command_line(std::span<const std::string> arguments) {
+Result<CommandLine> parse_command_line(std::span<const std::string> arguments,
+                                       bool automation_built_in) {
   CommandLine line;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -15,6 +16,11 @@ Result<CommandLine> parse_command_line(std::span<const std::string> arguments) {
       line.mode = CommandLine::Mode::check_server;
       line.address = arguments[++i];
     } else if (argument == "--automation") {
+      if (!automation_built_in) {
+        return fail(
+            "Dieses Verdanta lässt sich nicht fernsteuern: --automation gibt es nur im "
+            "Testbau.");
+      }
       line.automation = true;
     }
   }

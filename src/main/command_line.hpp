@@ -17,6 +17,9 @@ struct CommandLine {
 
 // Reads the arguments after the program name. Arguments it does not know are left alone: a
 // second start hands its whole command line to the first process, which ignores it.
-Result<CommandLine> parse_command_line(std::span<const std::string> arguments);
+// `--automation` is accepted only by a build that carries automation (the test variant of the
+// build tree); every other build refuses it.
+Result<CommandLine> parse_command_line(std::span<const std::string> arguments,
+                                       bool automation_built_in);
 
 }  // namespace verdanta

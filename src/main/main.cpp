@@ -11,6 +11,14 @@
 #include "platform/private_folder.hpp"
 #include "profiles/policy_reading.hpp"
 
+// Only the build tree's test variant lets WebKitWebDriver drive the selection window; the
+// program that is installed has no way to switch it on.
+#ifdef VERDANTA_AUTOMATION_BUILT_IN
+constexpr bool kAutomationBuiltIn = true;
+#else
+constexpr bool kAutomationBuiltIn = false;
+#endif
+
 int main(int argc, char** argv) {
   // Before anything is written: the profiles, cookies and window state are the user's alone,
   // also for what the web engine's own processes write.
@@ -18,7 +26,7 @@ int main(int argc, char** argv) {
   // System error texts follow the user's language, also in the diagnostics that start no GTK.
   std::setlocale(LC_ALL, "");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  auto line = verdanta::parse_command_line(arguments);
+  auto line = verdanta::parse_command_line(arguments, kAutomationBuiltIn);
   if (!line) {
     std::cerr << line.error() << '\n';
     return 2;

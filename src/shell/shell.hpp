@@ -33,12 +33,26 @@ struct Menu {
   std::vector<MenuItem> items;
 };
 
+// What the shell knows about a navigation it asks a hook about.
+struct Navigation {
+  std::string address;
+  // Started by the user with a click or a key; a server redirect keeps the flag of its start.
+  bool user_gesture = false;
+  // The load of the window's own page, or a new window. False when it may be an iframe's load,
+  // which must never reach anything outside the window. The engine names no frame for an
+  // address that never loads into one (mailto:, tel:); such a load counts as the window's own
+  // only when the user started it.
+  bool top_level = false;
+};
+
 // Hooks run on the UI thread and must return quickly. An empty hook means the engine's default.
+// A window's hooks are shared by every popup it opens, which the shell fences the same way.
 struct WindowHooks {
-  // Top-level navigations only; false refuses the navigation and the page stays.
-  std::function<bool(const std::string& address)> allow_navigation;
+  // Top-level navigations, and loads the engine cannot place in a frame; false refuses the
+  // navigation and the page stays.
+  std::function<bool(const Navigation& navigation)> allow_navigation;
   // window.open and target links; false refuses the new window.
-  std::function<bool(const std::string& address)> allow_new_window;
+  std::function<bool(const Navigation& navigation)> allow_new_window;
   std::function<void(const std::string& label, const std::string& item_id)> on_menu;
 };
 
@@ -53,6 +67,8 @@ struct WindowSettings {
   std::filesystem::path data_folder;  // the web view's own browser data, never shared
   std::optional<Menu> menu;
   bool command_bridge = false;  // only the selection window gets the bridge
+  // The asset paths the window's web view may load; nullopt serves every embedded file.
+  std::optional<std::vector<std::string>> asset_paths;
   WindowHooks hooks;
 };
 
@@ -75,12 +91,13 @@ class Shell {
   virtual Result<void> create_window(const WindowSettings& settings) = 0;
   // Unminimise, show and focus, each on its own; failures are ignored.
   virtual void show_window(std::string_view label) = 0;
+  // Title and title-bar colour apply to the window and to every popup it has opened.
   virtual void set_title(std::string_view label, std::string_view title) = 0;
   // nullopt restores the default title bar.
   virtual void set_title_bar_color(std::string_view label, std::optional<Rgb> color) = 0;
   // The same request as the user's click on the close button.
   virtual void request_close(std::string_view label) = 0;
-  // Destroys at once; no handler can refuse.
+  // Destroys at once, with every popup it has opened; no handler can refuse.
   virtual void destroy_window(std::string_view label) = 0;
   // Hands a script to the window's web view; fails when there is no such window.
   virtual Result<void> evaluate_script(std::string_view label, std::string_view script) = 0;

@@ -15,9 +15,13 @@ constexpr std::array<std::string_view, 4> kExternalSchemes = {"http", "https", "
 
 }  // namespace
 
+bool can_open_externally(const url::Url& address) {
+  return std::find(kExternalSchemes.begin(), kExternalSchemes.end(), address.scheme) !=
+         kExternalSchemes.end();
+}
+
 void open_externally(shell::Shell& shell, const url::Url& address) {
-  if (std::find(kExternalSchemes.begin(), kExternalSchemes.end(), address.scheme) ==
-      kExternalSchemes.end()) {
+  if (!can_open_externally(address)) {
     return;
   }
   if (auto opened = shell.open_in_default_application(address.href()); !opened) {

@@ -43,6 +43,10 @@ std::string offline_address(std::string_view origin) {
   return address;
 }
 
+std::vector<std::string> offline_page_files() {
+  return {"/offline.html", "/offline.js", "/style.css", "/icon.png"};
+}
+
 bool wants_offline_page(const shell::LoadOutcome& outcome) {
   if (is_gateway_failure(outcome.http_status)) {
     return true;

@@ -3,8 +3,9 @@
 namespace verdanta::windows {
 
 bool is_same_server(const url::Url& address, std::string_view origin) {
-  if (address.scheme == "about" || address.scheme == "blob") {
-    return true;
+  // The two documents a page makes from itself; any other about: page is the engine's own.
+  if (address.scheme == "about") {
+    return address.path == "blank" || address.path == "srcdoc";
   }
   return address.origin() == origin;
 }

@@ -21,7 +21,9 @@ shell::WindowSettings selection_window_settings(const std::filesystem::path& dat
   settings.min_height = 520;
   settings.data_folder = data_folder / "selector";
   settings.command_bridge = true;
-  settings.hooks.allow_navigation = selection_window_allows;
+  settings.hooks.allow_navigation = [](const shell::Navigation& navigation) {
+    return selection_window_allows(navigation.address);
+  };
   return settings;
 }
 

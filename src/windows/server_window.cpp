@@ -1,6 +1,9 @@
 #include "windows/server_window.hpp"
 
+#include <memory>
+
 #include "check/url.hpp"
+#include "windows/offline_page.hpp"
 #include "windows/server_menu.hpp"
 #include "windows/server_window_fence.hpp"
 #include "windows/server_window_title.hpp"
@@ -29,12 +32,15 @@ Result<shell::WindowSettings> server_window_settings(shell::Shell& shell,
   settings.min_height = 600;
   settings.data_folder = data_folder / "profiles" / profile.id;
   settings.menu = server_menu();
-  // Each hook holds its own copies; none reads the profiles again or takes a lock.
-  settings.hooks.allow_navigation = [&shell, origin = profile.origin](const std::string& address) {
-    return allow_server_navigation(shell, origin, address);
+  settings.asset_paths = offline_page_files();
+  // The hooks hold their own copies and share one fence, so the window and its popups share one
+  // limit of hand-overs; none reads the profiles again or takes a lock.
+  auto fence = std::make_shared<ServerWindowFence>(shell, profile.origin);
+  settings.hooks.allow_navigation = [fence](const shell::Navigation& navigation) {
+    return fence->allow_navigation(navigation);
   };
-  settings.hooks.allow_new_window = [&shell, origin = profile.origin](const std::string& address) {
-    return allow_server_new_window(shell, origin, address);
+  settings.hooks.allow_new_window = [fence](const shell::Navigation& navigation) {
+    return fence->allow_new_window(navigation);
   };
   settings.hooks.on_menu = [&shell, data_folder](const std::string& label,
                                                  const std::string& item_id) {

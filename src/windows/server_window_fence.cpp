@@ -1,5 +1,7 @@
 #include "windows/server_window_fence.hpp"
 
+#include <utility>
+
 #include "check/url.hpp"
 #include "windows/asset_address.hpp"
 #include "windows/external_opening.hpp"
@@ -15,30 +17,35 @@ bool is_offline_page(const url::Url& address) {
   return is_asset_address(address) && address.path == "/offline.html";
 }
 
+}  // namespace
+
+ServerWindowFence::ServerWindowFence(shell::Shell& shell, std::string origin, HandOverLimit limit)
+    : shell_(shell), origin_(std::move(origin)), limit_(std::move(limit)) {}
+
+bool ServerWindowFence::allow_navigation(const shell::Navigation& navigation) {
+  return allow_or_hand_over(navigation, true);
+}
+
+bool ServerWindowFence::allow_new_window(const shell::Navigation& navigation) {
+  return allow_or_hand_over(navigation, false);
+}
+
 // An address that does not parse is refused and goes nowhere: there is no scheme to judge.
-bool allow_or_open_externally(shell::Shell& shell, std::string_view origin,
-                              const std::string& address, bool offline_page_allowed) {
-  const auto parsed = url::parse(address);
+bool ServerWindowFence::allow_or_hand_over(const shell::Navigation& navigation,
+                                           bool offline_page_allowed) {
+  const auto parsed = url::parse(navigation.address);
   if (!parsed) {
     return false;
   }
-  if (is_same_server(*parsed, origin) || (offline_page_allowed && is_offline_page(*parsed))) {
+  if (is_same_server(*parsed, origin_) || (offline_page_allowed && is_offline_page(*parsed))) {
     return true;
   }
-  open_externally(shell, *parsed);
+  // The limit is asked last, so that only a real hand-over uses up the second.
+  if (navigation.top_level && navigation.user_gesture && can_open_externally(*parsed) &&
+      limit_.take()) {
+    open_externally(shell_, *parsed);
+  }
   return false;
-}
-
-}  // namespace
-
-bool allow_server_navigation(shell::Shell& shell, std::string_view origin,
-                             const std::string& address) {
-  return allow_or_open_externally(shell, origin, address, true);
-}
-
-bool allow_server_new_window(shell::Shell& shell, std::string_view origin,
-                             const std::string& address) {
-  return allow_or_open_externally(shell, origin, address, false);
 }
 
 }  // namespace verdanta::windows

@@ -1,21 +1,33 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "shell/shell.hpp"
+#include "windows/hand_over_limit.hpp"
 
 namespace verdanta::windows {
 
-// Keeps a server window on its own server. Both rules run on the UI thread; a refused address
-// with an http, https, mailto or tel scheme goes to the user's default application instead.
+// Keeps a server window, and every popup it opens, on its own server. One fence per window,
+// shared by its popups; used on the UI thread only. A refused address with an http, https,
+// mailto or tel scheme goes to the user's default application instead, but only for a
+// top-level navigation the user started, and at most once a second: a page on its own, or an
+// iframe, never starts another program.
+class ServerWindowFence {
+ public:
+  // The hooks keep a reference to `shell`, which outlives every window.
+  ServerWindowFence(shell::Shell& shell, std::string origin, HandOverLimit limit = HandOverLimit());
 
-// Top-level navigations: the same server, or the embedded offline page.
-bool allow_server_navigation(shell::Shell& shell, std::string_view origin,
-                             const std::string& address);
+  // Top-level navigations: the same server, or the embedded offline page.
+  bool allow_navigation(const shell::Navigation& navigation);
+  // New windows the page asks for: the same server only.
+  bool allow_new_window(const shell::Navigation& navigation);
 
-// New windows the page asks for: the same server only.
-bool allow_server_new_window(shell::Shell& shell, std::string_view origin,
-                             const std::string& address);
+ private:
+  bool allow_or_hand_over(const shell::Navigation& navigation, bool offline_page_allowed);
+
+  shell::Shell& shell_;
+  const std::string origin_;
+  HandOverLimit limit_;
+};
 
 }  // namespace verdanta::windows

@@ -11,6 +11,11 @@ output=$(realpath -m "$2")
 scenario=$(realpath "$3")
 
 if [ "$(id -u)" -ne 0 ]; then
+  # CI must run every scenario: there a missing root is a failure, not a skip.
+  if [ "${CI:-}" = true ]; then
+    echo "end-to-end scenarios need root for their private namespace" >&2
+    exit 1
+  fi
   echo "end-to-end scenarios need root for their private namespace: skipped" >&2
   exit 77
 fi

@@ -69,7 +69,8 @@ TEST(EmbeddedPages, PolicyListsTheDigestsOfTheScriptsOnDisk) {
   const std::string expected = "default-src 'self'; script-src 'self' 'sha256-" +
                                sha256_base64(read_page("app.js")) + "' 'sha256-" +
                                sha256_base64(read_page("offline.js")) +
-                               "'; style-src 'self'; connect-src 'none'";
+                               "'; style-src 'self'; connect-src 'none'; frame-ancestors 'none'; "
+                               "object-src 'none'; base-uri 'none'; form-action 'none'";
   EXPECT_EQ(verdanta::pages::content_security_policy(), expected);
 }
 

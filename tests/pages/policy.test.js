@@ -19,10 +19,10 @@ const fixture = usePages(async () => {
   return { '/injected.html': { type: 'text/html; charset=utf-8', body: injected } };
 });
 
-test('the policy allows only the own origin, the two script digests and no connections', () => {
+test('the policy allows only the own origin, the two script digests, no connections, no framing', () => {
   assert.match(
     fixture.server.policy,
-    /^default-src 'self'; script-src 'self' 'sha256-[A-Za-z0-9+/]{43}=' 'sha256-[A-Za-z0-9+/]{43}='; style-src 'self'; connect-src 'none'$/,
+    /^default-src 'self'; script-src 'self' 'sha256-[A-Za-z0-9+/]{43}=' 'sha256-[A-Za-z0-9+/]{43}='; style-src 'self'; connect-src 'none'; frame-ancestors 'none'; object-src 'none'; base-uri 'none'; form-action 'none'$/,
   );
 });
 

@@ -206,6 +206,21 @@ class Handler(BaseHTTPRequestHandler):
         elif self.path == "/frame":
             body = "<a id=\"inside\" href=\"/\">im Rahmen</a>"
             self.send_body(200, page("Frame", body), "text/html; charset=utf-8")
+        elif self.path == "/redirect":
+            # A same-origin address that leads elsewhere, as a link shortener would.
+            self.send_body(302, b"", "text/plain", {"Location": foreign + "/"})
+        elif self.path == "/no-click":
+            # Without any click: hidden frames and a script loop try the mail and telephone
+            # programs, then the page tries to leave for the foreign origin.
+            body = (
+                "<iframe hidden src=\"mailto:frame@other.example\"></iframe>"
+                "<iframe hidden src=\"tel:+49301234\"></iframe>"
+                "<script>let n = 0; const loop = setInterval(() => { n += 1;"
+                " location.href = n %% 2 ? 'mailto:loop@other.example' : 'tel:+49309876';"
+                " if (n === 20) { clearInterval(loop); location.href = %s; } }, 50);</script>"
+                % json.dumps(foreign + "/")
+            )
+            self.send_body(200, page("Ohne Klick", body), "text/html; charset=utf-8")
         elif self.path == "/popup":
             body = (
                 "<button id=\"same\" onclick=\"window.open('/')\">gleich</button> "

@@ -1,5 +1,6 @@
 #include "shell/gtk/asset_scheme.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "base/asset_origin.hpp"
@@ -28,25 +29,43 @@ bool is_asset_host(const char* uri) {
 
 }  // namespace
 
-void AssetScheme::register_in(WebKitWebContext* context) {
+// What one web context may load from the asset origin.
+struct AssetScheme::Scope {
+  const AssetScheme* assets;
+  std::optional<std::vector<std::string>> paths;
+
+  bool serves(std::string_view path) const {
+    return !paths || std::find(paths->begin(), paths->end(), path) != paths->end();
+  }
+};
+
+void AssetScheme::register_in(WebKitWebContext* context,
+                              std::optional<std::vector<std::string>> paths) {
   const std::string scheme(kAssetScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), &AssetScheme::on_request, this,
-                                         nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), &AssetScheme::on_request,
+                                         new Scope{this, std::move(paths)},
+                                         [](gpointer scope) { delete static_cast<Scope*>(scope); });
   webkit_security_manager_register_uri_scheme_as_secure(
       webkit_web_context_get_security_manager(context), scheme.c_str());
 }
 
-void AssetScheme::on_request(WebKitURISchemeRequest* request, gpointer self) {
-  static_cast<const AssetScheme*>(self)->answer(request);
+void AssetScheme::on_request(WebKitURISchemeRequest* request, gpointer scope) {
+  const auto* context_scope = static_cast<const Scope*>(scope);
+  context_scope->assets->answer(request, *context_scope);
 }
 
-void AssetScheme::answer(WebKitURISchemeRequest* request) const {
+void AssetScheme::answer(WebKitURISchemeRequest* request, const Scope& scope) const {
   if (!is_asset_host(webkit_uri_scheme_request_get_uri(request))) {
     finish_not_found(request);
     return;
   }
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  auto file = find_asset_(path == nullptr ? std::string_view() : std::string_view(path));
+  const char* given_path = webkit_uri_scheme_request_get_path(request);
+  const std::string_view path = given_path == nullptr ? std::string_view() : given_path;
+  if (!scope.serves(path)) {
+    finish_not_found(request);
+    return;
+  }
+  auto file = find_asset_(path);
   if (!file) {
     finish_not_found(request);
     return;

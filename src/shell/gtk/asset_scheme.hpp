@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
@@ -19,12 +20,14 @@ class AssetScheme {
               std::string content_security_policy)
       : find_asset_(std::move(find_asset)), policy_(std::move(content_security_policy)) {}
 
-  // Registers the scheme in `context` as secure, so its pages are a secure context.
-  void register_in(WebKitWebContext* context);
+  // Registers the scheme in `context` as secure, so its pages are a secure context. With
+  // `paths`, the context is served those files only; every other path is not found there.
+  void register_in(WebKitWebContext* context, std::optional<std::vector<std::string>> paths);
 
  private:
-  static void on_request(WebKitURISchemeRequest* request, gpointer self);
-  void answer(WebKitURISchemeRequest* request) const;
+  struct Scope;
+  static void on_request(WebKitURISchemeRequest* request, gpointer scope);
+  void answer(WebKitURISchemeRequest* request, const Scope& scope) const;
 
   std::function<std::optional<AssetFile>(std::string_view)> find_asset_;
   std::string policy_;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
-#include <set>
 #include <utility>
 
 #include "shell/gtk/asset_scheme.hpp"
@@ -28,7 +27,6 @@ struct GtkShellParts {
   AssetScheme assets;
   WindowStateFile window_state;
   std::map<std::string, WebWindow*, std::less<>> windows;
-  std::set<GtkWidget*> popups;
   GThreadPool* runtime = nullptr;
   GMainLoop* loop = nullptr;
   std::unique_ptr<HandOverWatch> hand_overs;
@@ -51,7 +49,7 @@ WebWindow* find_window(GtkShellParts& parts, std::string_view label) {
 }
 
 void quit_when_no_window_is_left(GtkShellParts& parts) {
-  if (parts.windows.empty() && parts.popups.empty() && parts.loop != nullptr) {
+  if (parts.windows.empty() && parts.loop != nullptr) {
     g_main_loop_quit(parts.loop);
   }
 }
@@ -93,9 +91,6 @@ GtkShell::GtkShell(GtkShellOptions options)
 }
 
 GtkShell::~GtkShell() {
-  for (auto* popup : std::set(parts_->popups)) {
-    gtk_widget_destroy(popup);
-  }
   while (!parts_->windows.empty()) {
     gtk_widget_destroy(parts_->windows.begin()->second->window);
   }
@@ -152,16 +147,6 @@ Result<void> GtkShell::create_window(const WindowSettings& settings) {
         .window_state = parts_->window_state,
         .bridge_handler = parts_->bridge_handler,
         .automation = parts_->options.automation,
-        .on_popup =
-            [this](GtkWidget* popup) {
-              parts_->popups.insert(popup);
-              g_signal_connect(popup, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
-                                 auto* parts = static_cast<GtkShellParts*>(data);
-                                 parts->popups.erase(widget);
-                                 quit_when_no_window_is_left(*parts);
-                               }),
-                               parts_.get());
-            },
         .on_destroyed =
             [this](const std::string& label) {
               parts_->windows.erase(label);
@@ -263,8 +248,7 @@ Result<void> GtkShell::install_offline_redirect(
     if (window == nullptr) {
       return fail("Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.");
     }
-    window->offline_address = std::move(offline_address);
-    window->wants_offline_page = std::move(wants_offline_page);
+    window->set_offline_redirect(std::move(offline_address), std::move(wants_offline_page));
     return {};
   });
 }

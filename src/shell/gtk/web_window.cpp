@@ -9,7 +9,6 @@
 #include "shell/gtk/command_bridge.hpp"
 #include "shell/gtk/download_consent.hpp"
 #include "shell/gtk/fullscreen_guard.hpp"
-#include "shell/gtk/load_outcome.hpp"
 #include "shell/gtk/permission_requests.hpp"
 
 namespace verdanta::shell::gtk {
@@ -61,19 +60,6 @@ GtkWidget* build_menu_bar(const Menu& menu, const std::string& label, const Wind
   return bar;
 }
 
-// Network and asset loads reach the response decision.
-bool gets_response(std::string_view address) {
-  return address.starts_with("http:") || address.starts_with("https:") ||
-         address.starts_with("verdanta:");
-}
-
-// Documents that frames make from the page itself; every other address without a response
-// (mailto:, tel:, file:, custom schemes) is handed elsewhere or dropped, never shown in a frame.
-bool is_local_document(std::string_view address) {
-  return address.starts_with("about:") || address.starts_with("blob:") ||
-         address.starts_with("data:");
-}
-
 // The engine's defaults for downloads, permissions and fullscreen are no policy: every view
 // decides them itself, before any other handler of its responses is connected.
 void guard_view(WebKitWebView* view, const std::optional<std::string>& server_origin) {
@@ -108,7 +94,9 @@ WebWindow::WebWindow(const WindowSettings& settings, WindowEnvironment environme
     : label_(settings.label),
       server_origin_(server_origin_of(settings)),
       environment_(std::move(environment)),
-      hooks_(settings.hooks) {}
+      rules_(std::make_shared<FenceRules>()) {
+  rules_->hooks = settings.hooks;
+}
 
 WebWindow::~WebWindow() {
   if (title_bar_css_ != nullptr) {
@@ -129,7 +117,10 @@ void WebWindow::build(const WindowSettings& settings) {
                                                (folder / "cookies.sqlite").c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  environment_.assets.register_in(context);
+  // Web processes run in the engine's bubblewrap sandbox: a page that breaks the engine still
+  // cannot read the user's files.
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
+  environment_.assets.register_in(context, settings.asset_paths);
   const bool automated = has_bridge && environment_.automation;
   if (automated) {
     webkit_web_context_set_automation_allowed(context, TRUE);
@@ -147,17 +138,24 @@ void WebWindow::build(const WindowSettings& settings) {
   g_object_unref(context);
   g_object_unref(data);
 
+  if (has_bridge) {
+    // The bridge's content manager would go to every popup, so its window opens none.
+    attach_view_fence(view, ViewStart::window, rules_, nullptr);
+  } else {
+    set_up_server_view(view, ViewStart::window, rules_, popup_host());
+  }
+
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   header_bar_ = gtk_header_bar_new();
-  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(header_bar_), TRUE);
   gtk_widget_set_name(header_bar_,
                       ("verdanta-title-bar-" + std::to_string(++next_title_bar_number)).c_str());
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(header_bar_), TRUE);
   gtk_window_set_titlebar(GTK_WINDOW(window), header_bar_);
   set_title(settings.title);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   if (settings.menu) {
-    menu_bar_ = build_menu_bar(*settings.menu, label_, hooks_);
+    menu_bar_ = build_menu_bar(*settings.menu, label_, rules_->hooks);
     gtk_box_pack_start(GTK_BOX(box), menu_bar_, FALSE, FALSE, 0);
   }
   // The minimum inner size is the web view's; the window adds its bars to it.
@@ -171,13 +169,7 @@ void WebWindow::build(const WindowSettings& settings) {
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), this);
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
-  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
-  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_load_failed_tls), this);
-  g_signal_connect(view, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view, "close", G_CALLBACK(on_close), this);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
-  g_signal_connect(view, "notify::uri", G_CALLBACK(on_address_changed), this);
 
   webkit_web_view_load_uri(view, settings.address.c_str());
   gtk_widget_show_all(window);
@@ -223,9 +215,20 @@ void WebWindow::show(const std::optional<std::string>& activation_token) {
 }
 
 void WebWindow::set_title(std::string_view title) {
-  const std::string text(title);
-  gtk_window_set_title(GTK_WINDOW(window), text.c_str());
-  gtk_header_bar_set_title(GTK_HEADER_BAR(header_bar_), text.c_str());
+  title_ = title;
+  gtk_window_set_title(GTK_WINDOW(window), title_.c_str());
+  gtk_header_bar_set_title(GTK_HEADER_BAR(header_bar_), title_.c_str());
+  for (GtkWidget* popup : popups_) {
+    gtk_window_set_title(GTK_WINDOW(popup), title_.c_str());
+    gtk_header_bar_set_title(GTK_HEADER_BAR(gtk_window_get_titlebar(GTK_WINDOW(popup))),
+                             title_.c_str());
+  }
+}
+
+void WebWindow::set_offline_redirect(std::string offline_address,
+                                     std::function<bool(const LoadOutcome&)> wants_offline_page) {
+  rules_->offline_address = std::move(offline_address);
+  rules_->wants_offline_page = std::move(wants_offline_page);
 }
 
 void WebWindow::set_title_bar_color(std::optional<Rgb> color) {
@@ -237,7 +240,8 @@ void WebWindow::set_title_bar_color(std::optional<Rgb> color) {
   if (!color) {
     return;
   }
-  // Themes paint the header bar with a gradient image, which a background colour alone
+  // Popups' header bars carry the same widget name, so the rule colours them too. Themes paint
+  // the header bar with a gradient image, which a background colour alone
   // would not replace.
   const std::string id = std::string("#") + gtk_widget_get_name(header_bar_);
   const std::string css = id + " { background-color: " + hex(*color) +
@@ -252,7 +256,10 @@ void WebWindow::set_title_bar_color(std::optional<Rgb> color) {
 
 void WebWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
-  // The view reports its last loads while it is torn down; nobody may hear them now.
+  // Nothing of a closed window may keep its web context, and with it its browser data, in use.
+  for (GtkWidget* popup : std::set(window->popups_)) {
+    gtk_widget_destroy(popup);
+  }
   g_signal_handlers_disconnect_by_data(window->view, window);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_context(window->view), window);
   if (!window->geometry_seen_) {
@@ -290,144 +297,32 @@ gboolean WebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpoi
   return FALSE;
 }
 
-// The fence acts on top-level navigations only, and WebKit tells the main frame apart from
-// iframes in two places: the response decision for the main resource, and the view's address,
-// which only the main frame changes. A navigation decision cannot be used: it comes for iframes
-// too, and a foreign iframe in a server page must keep working.
-//
-// Loads that get a response are decided there, before anything is shown; the page stays.
-gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  if (!window->hooks_.allow_navigation) {
-    return FALSE;
-  }
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    return window->refuse_before_loading(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  }
-  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    return FALSE;
-  }
-  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-  if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) {
-    return FALSE;
-  }
-  const char* uri =
-      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-  const std::string address = uri != nullptr ? uri : "";
-  const bool refused = gets_response(address) ? !window->hooks_.allow_navigation(address)
-                                              : address == window->refused_address_;
-  if (refused) {
-    window->refused_address_ = address;
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  return FALSE;
+PopupHost WebWindow::popup_host() {
+  return [this](WebKitWebView* opener, ViewStart start) { return open_popup(opener, start); };
 }
 
-// An address that never gets a response and is no local document cannot be shown in any frame,
-// so it is decided before the engine starts a load that would replace the page by an error page.
-gboolean WebWindow::refuse_before_loading(WebKitNavigationPolicyDecision* decision) {
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(decision);
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string address = uri != nullptr ? uri : "";
-  if (gets_response(address) || is_local_document(address) || hooks_.allow_navigation(address)) {
-    return FALSE;
-  }
-  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-  return TRUE;
-}
-
-// Loads without a response (mailto:, tel:, unknown schemes, about:) show only in the address,
-// which changes after the load has started; stopping it keeps the page that is shown.
-void WebWindow::on_address_changed(WebKitWebView* view, GParamSpec*, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  const char* uri = webkit_web_view_get_uri(view);
-  if (!window->hooks_.allow_navigation || uri == nullptr || !webkit_web_view_is_loading(view) ||
-      gets_response(uri)) {
-    return;
-  }
-  if (!window->hooks_.allow_navigation(uri)) {
-    window->refused_address_ = uri;
-    webkit_web_view_stop_loading(view);
-  }
-}
-
-void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-  if (event != WEBKIT_LOAD_COMMITTED) {
-    return;
-  }
-  // A gateway's 502, 503 or 504 is a successful load for WebKit.
-  WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
-  WebKitURIResponse* response =
-      resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
-  const int status =
-      response != nullptr ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
-  static_cast<WebWindow*>(self)->redirect_if_offline(
-      {.success = true, .web_error_status = 0, .http_status = status});
-}
-
-gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
-                                   gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  if (uri != nullptr && window->refuses_failed_load(uri)) {
-    return TRUE;
-  }
-  const int status = error != nullptr ? web_error_status(*error) : 0;
-  // True suppresses WebKit's own error page.
-  return window->redirect_if_offline(
-      {.success = false, .web_error_status = status, .http_status = 0});
-}
-
-gboolean WebWindow::on_load_failed_tls(WebKitWebView*, gchar* uri, GTlsCertificate*,
-                                       GTlsCertificateFlags flags, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  if (uri != nullptr && window->refuses_failed_load(uri)) {
-    return TRUE;
-  }
-  return window->redirect_if_offline(
-      {.success = false, .web_error_status = certificate_error_status(flags), .http_status = 0});
-}
-
-// A foreign load that fails before its response was never decided by the fence: it is decided
-// now, so the address still reaches the default application and the page stays. A load the
-// fence has already refused ends here too, without a second hand-over.
-bool WebWindow::refuses_failed_load(const std::string& address) {
-  if (!hooks_.allow_navigation || !gets_response(address)) {
-    return false;
-  }
-  return address == refused_address_ || !hooks_.allow_navigation(address);
-}
-
-bool WebWindow::redirect_if_offline(const LoadOutcome& outcome) {
-  if (!offline_address || !wants_offline_page || !wants_offline_page(outcome)) {
-    return false;
-  }
-  webkit_web_view_load_uri(view, offline_address->c_str());
-  return true;
-}
-
-GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action,
-                                gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  // A new view shares its opener's content manager, and with it the command bridge.
-  if (window->has_bridge) {
-    return nullptr;
-  }
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (window->hooks_.allow_new_window &&
-      !window->hooks_.allow_new_window(uri != nullptr ? uri : "")) {
-    return nullptr;
-  }
-  GtkWidget* popup_view = webkit_web_view_new_with_related_view(view);
-  guard_view(WEBKIT_WEB_VIEW(popup_view), window->server_origin_);
+// A popup shares its opener's web context (the engine needs that for `window.opener`), so it
+// shows the same server with the same browser data, and it is held to the same rules.
+WebKitWebView* WebWindow::open_popup(WebKitWebView* opener, ViewStart start) {
+  auto* popup_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
+  guard_view(popup_view, server_origin_);
+  set_up_server_view(popup_view, start, rules_, popup_host());
   GtkWidget* popup = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* header_bar = gtk_header_bar_new();
+  gtk_widget_set_name(header_bar, gtk_widget_get_name(header_bar_));
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(header_bar), TRUE);
+  gtk_header_bar_set_title(GTK_HEADER_BAR(header_bar), title_.c_str());
+  gtk_window_set_titlebar(GTK_WINDOW(popup), header_bar);
+  gtk_window_set_title(GTK_WINDOW(popup), title_.c_str());
   gtk_window_set_default_size(GTK_WINDOW(popup), 800, 600);
-  gtk_container_add(GTK_CONTAINER(popup), popup_view);
+  gtk_container_add(GTK_CONTAINER(popup), GTK_WIDGET(popup_view));
+  popups_.insert(popup);
+  g_signal_connect(popup, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
+                     static_cast<WebWindow*>(self)->popups_.erase(widget);
+                   }),
+                   this);
   g_signal_connect_swapped(popup_view, "ready-to-show", G_CALLBACK(gtk_widget_show_all), popup);
   g_signal_connect_swapped(popup_view, "close", G_CALLBACK(gtk_widget_destroy), popup);
-  window->environment_.on_popup(popup);
   return popup_view;
 }
 

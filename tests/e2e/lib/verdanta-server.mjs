@@ -5,6 +5,7 @@
 import https from 'node:https';
 import { randomBytes } from 'node:crypto';
 import { once } from 'node:events';
+import { hostilePage } from './hostile-site.mjs';
 
 export function newInstanceId() {
   return randomBytes(16).toString('hex');
@@ -22,6 +23,7 @@ export class Site {
     // Pages a scenario puts on the site, by path: { type, body, headers }; they take precedence
     // over the built-in ones, the start page included.
     this.pages = new Map();
+    this.home = ''; // a hostile start page of hostile-site.mjs instead of the usual one
   }
 
   get origin() {
@@ -161,6 +163,8 @@ export class VerdantaServer {
 
     const page = site.pages.get(url.pathname);
     if (page) return this.send(response, 200, page.type, page.body, page.headers);
+    const hostile = hostilePage(site, url.pathname);
+    if (hostile) return this.send(response, ...hostile);
     if (url.pathname === '/ping') return this.send(response, 204, 'text/plain', '');
     if (url.pathname === '/api/instance') {
       const answer = JSON.stringify(site.answer());

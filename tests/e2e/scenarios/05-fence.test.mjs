@@ -36,7 +36,8 @@ scenario('fence: commands and links', async (world) => {
     const address = link.href(world.mainSite);
     await clickColour(world.display, await window(), link.colour, `the link to ${address}`);
     await world.waitForOpenedAddress(address);
-    await sleep(500);
+    // The window hands over at most one address a second; a user's next click comes later.
+    await sleep(1100);
     await world.checkpoint(`after-${new URL(address).protocol.replace(':', '')}-link`);
     assert.ok(await showsServerPage(world, await window()), `the server page stays after the link to ${address}`);
   }

@@ -26,13 +26,27 @@ TEST(CommandLine, FlagsChooseTheMode) {
       {{"--check-server", "--print-policy"}, Mode::check_server, "--print-policy", false},
   };
   for (const auto& row : rows) {
-    auto line = parse_command_line(row.arguments);
+    auto line = parse_command_line(row.arguments, true);
     ASSERT_TRUE(line.ok());
     EXPECT_EQ(line->mode, row.mode);
     EXPECT_EQ(line->address, row.address);
     EXPECT_EQ(line->automation, row.automation);
   }
-  EXPECT_FALSE(parse_command_line(std::vector<std::string>{"--check-server"}).ok());
+  EXPECT_FALSE(parse_command_line(std::vector<std::string>{"--check-server"}, true).ok());
+}
+
+// The installed program never lets itself be driven; everything else reads as in the test build.
+TEST(CommandLine, OnlyTheTestBuildAcceptsAutomation) {
+  const auto refused = parse_command_line(std::vector<std::string>{"--automation"}, false);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(),
+            "Dieses Verdanta lässt sich nicht fernsteuern: --automation gibt es nur im Testbau.");
+  EXPECT_FALSE(
+      parse_command_line(std::vector<std::string>{"--unknown", "--automation"}, false).ok());
+  const auto plain = parse_command_line(std::vector<std::string>{"--print-policy"}, false);
+  ASSERT_TRUE(plain.ok());
+  EXPECT_EQ(plain->mode, CommandLine::Mode::print_policy);
+  EXPECT_FALSE(plain->automation);
 }
 
 TEST(Diagnostics, PolicyAndCheckResultAsJson) {

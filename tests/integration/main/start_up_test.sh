@@ -55,6 +55,14 @@ check "start without a display: exit status" 1 "$status"
 check "start without a display: message" "Verdanta konnte nicht gestartet werden: " \
   "$(head -c 40 "$root/err")"
 
+# The program that is installed cannot be driven: it refuses --automation before anything starts.
+status=0
+"$program" --automation 2>"$root/err" || status=$?
+check "--automation: exit status" 2 "$status"
+check "--automation: message" \
+  "Dieses Verdanta lässt sich nicht fernsteuern: --automation gibt es nur im Testbau." \
+  "$(cat "$root/err")"
+
 selection_windows() {
   xwininfo -root -tree | grep -c '"Verdanta – Serverauswahl"' || true
 }

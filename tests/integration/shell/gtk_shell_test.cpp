@@ -256,6 +256,21 @@ TEST_F(GtkShellTest, AssetOriginServesContentTypesAndNothingElse) {
   EXPECT_EQ(fragment_of("assets"), "text/html|text/css|text/javascript|failed|failed");
 }
 
+// A window given a list of asset paths is served those only, whatever the asset table holds.
+TEST_F(GtkShellTest, WindowWithAssetPathsIsServedThoseOnly) {
+  auto window = settings("scoped", kAsset);
+  window.asset_paths = std::vector<std::string>{"/blank.html", "/style.css"};
+  open_and_wait(window);
+  ASSERT_TRUE(shell_
+                  ->evaluate_script("scoped", R"(
+    Promise.all(['/blank.html', '/style.css', '/csp.js', '/csp.html'].map(
+        (path) => fetch(path).then((r) => r.headers.get('content-type'), () => 'failed')))
+      .then((types) => { location.hash = encodeURIComponent(types.join('|')); });
+  )")
+                  .ok());
+  EXPECT_EQ(fragment_of("scoped"), "text/html|text/css|failed|failed");
+}
+
 TEST_F(GtkShellTest, ContentPolicyHeaderIsEnforced) {
   ASSERT_TRUE(shell_->create_window(settings("csp", "verdanta://app/csp.html")).ok());
   EXPECT_EQ(fragment_of("csp"), "inline-blocked");
@@ -369,9 +384,9 @@ TEST_F(GtkShellTest, CallerCheckReadsTheCallingViewsAddressThroughTheUiThread) {
 TEST_F(GtkShellTest, NavigationHookDecidesTopLevelNavigationsOnly) {
   std::vector<std::string> asked;
   auto window = settings("server-fence", server_.base() + "/framed.html");
-  window.hooks.allow_navigation = [&](const std::string& address) {
-    asked.push_back(address);
-    return address.starts_with(server_.base());
+  window.hooks.allow_navigation = [&](const Navigation& navigation) {
+    asked.push_back(navigation.address);
+    return navigation.address.starts_with(server_.base());
   };
   open_and_wait(window);
   // The frame of another origin loaded without the hook being asked.
@@ -405,9 +420,9 @@ TEST_F(GtkShellTest, NavigationHookDecidesTopLevelNavigationsOnly) {
 TEST_F(GtkShellTest, NewWindowHookRefusesOrLetsTheEngineOpenIt) {
   std::vector<std::string> asked;
   auto window = settings("server-popups", server_.base() + "/foreign.html");
-  window.hooks.allow_new_window = [&](const std::string& address) {
-    asked.push_back(address);
-    return address.ends_with("/allowed");
+  window.hooks.allow_new_window = [&](const Navigation& navigation) {
+    asked.push_back(navigation.address);
+    return navigation.address.ends_with("/allowed");
   };
   open_and_wait(window);
   auto toplevels = [] {

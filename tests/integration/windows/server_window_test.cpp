@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -131,6 +132,66 @@ bool holds_test_cookie(const fs::path& folder) {
     }
   }
   return false;
+}
+
+// Popup windows: top-level windows with a web view and no menu, other than the selection
+// window.
+std::vector<GtkWindow*> popup_windows() {
+  std::vector<GtkWindow*> found;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* it = all; it != nullptr; it = it->next) {
+    auto* widget = GTK_WIDGET(it->data);
+    const char* title = gtk_window_get_title(GTK_WINDOW(widget));
+    const bool selection = title != nullptr && std::string(title) == "Verdanta – Serverauswahl";
+    const auto is_view = [](GtkWidget* w) { return WEBKIT_IS_WEB_VIEW(w); };
+    const auto is_menu = [](GtkWidget* w) { return GTK_IS_MENU_BAR(w); };
+    if (!selection && find_widget<GtkWidget>(widget, is_view) != nullptr &&
+        find_widget<GtkWidget>(widget, is_menu) == nullptr) {
+      found.push_back(GTK_WINDOW(widget));
+    }
+  }
+  g_list_free(all);
+  return found;
+}
+
+WebKitWebView* view_of(GtkWindow* window) {
+  return find_widget<WebKitWebView>(GTK_WIDGET(window),
+                                    [](GtkWidget* w) { return WEBKIT_IS_WEB_VIEW(w); });
+}
+
+std::string address_of(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri != nullptr ? uri : "";
+}
+
+// The engine's web processes that this process started, directly or through the sandbox.
+std::vector<int> own_web_processes() {
+  const auto parent_of = [](int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto end = text.rfind(')');
+    return end == std::string::npos ? 0 : std::atoi(text.c_str() + end + 4);
+  };
+  std::vector<int> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const auto name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream comm(entry.path() / "comm");
+    std::string command;
+    std::getline(comm, command);
+    if (command != "WebKitWebProces") {  // the kernel keeps 15 characters
+      continue;
+    }
+    for (int pid = std::atoi(name.c_str()); pid > 1; pid = parent_of(pid)) {
+      if (pid == getpid()) {
+        found.push_back(std::atoi(name.c_str()));
+        break;
+      }
+    }
+  }
+  return found;
 }
 
 profiles::Profile office(const std::string& origin) {
@@ -264,6 +325,23 @@ class ServerWindowTest : public testing::Test {
 
   std::string label() const { return server_window_label(kId); }
 
+  // The window's page opens a popup of its own server as `window.popup`; its view once it shows
+  // the page, or nullptr.
+  WebKitWebView* open_popup(const std::string& path) {
+    EXPECT_TRUE(
+        shell_->evaluate_script(label(), "window.popup = window.open('" + path + "')").ok());
+    WebKitWebView* popup = nullptr;
+    const bool shown = pump_until(
+        [&] {
+          const auto popups = popup_windows();
+          popup = popups.size() == 1 ? view_of(popups[0]) : nullptr;
+          return popup != nullptr && !webkit_web_view_is_loading(popup) &&
+                 address_of(popup) == origin_ + path;
+        },
+        kLoadLimit);
+    return shown ? popup : nullptr;
+  }
+
   fs::path folder_;
   std::optional<test::TestServer> server_;
   int port_ = 0;
@@ -341,6 +419,89 @@ TEST_F(ServerWindowTest, NewWindowToAnotherOriginGoesToTheDefaultApplication) {
       std::vector<std::string>{"https://other.example:" + std::to_string(server_->port()) + "/"});
   EXPECT_EQ(requests_for_host("other.example"), 0);
   EXPECT_EQ(shell_->current_address(label()), origin_ + "/popup");
+}
+
+// A same-origin popup is held to the window's fence: its opener cannot send it to another
+// origin, directly or through a redirect of the server's own; it wears the window's title and
+// ends with the window, so nothing keeps the profile's web context in use.
+TEST_F(ServerWindowTest, PopupStaysOnTheServerFollowsTheWindowsTitleAndEndsWithIt) {
+  ASSERT_TRUE(open_from_selection().ok);
+  go_to("/popup");
+  WebKitWebView* popup = open_popup("/links");
+  ASSERT_NE(popup, nullptr);
+  GtkWindow* popup_window = popup_windows().at(0);
+  EXPECT_EQ(gtk_window_get_title(popup_window), title());
+
+  const std::string foreign = "https://other.example:" + std::to_string(server_->port()) + "/";
+  for (const std::string& target : {foreign, std::string("/redirect")}) {
+    SCOPED_TRACE(target);
+    const auto foreign_requests = requests_for_host("other.example");
+    ASSERT_TRUE(shell_->evaluate_script(label(), "popup.location.href = '" + target + "'").ok());
+    // The engine tells a top-level load from an iframe's only at the response: one request.
+    EXPECT_TRUE(
+        pump_until([&] { return requests_for_host("other.example") == foreign_requests + 1; }));
+    settle();
+    EXPECT_EQ(address_of(popup), origin_ + "/links");
+    EXPECT_EQ(requests_for_host("other.example"), foreign_requests + 1);
+  }
+  // Each was started by a script call of the test, which the engine counts as the user's, and
+  // the server's redirect keeps that: both went to the default application instead.
+  EXPECT_EQ(opened_addresses(), (std::vector<std::string>{foreign, foreign}));
+
+  // A new popup whose very first page is refused has nothing to show and closes by itself.
+  const auto before_new_popup = requests_for_host("other.example");
+  ASSERT_TRUE(shell_->evaluate_script(label(), "window.open('/redirect')").ok());
+  EXPECT_TRUE(
+      pump_until([&] { return requests_for_host("other.example") == before_new_popup + 1; }));
+  EXPECT_TRUE(pump_until([] { return popup_windows().size() == 1; }));
+  EXPECT_EQ(view_of(popup_windows().at(0)), popup);
+
+  shell_->set_title(label(), "Neu – server.example · Verdanta");
+  EXPECT_EQ(std::string(gtk_window_get_title(popup_window)), "Neu – server.example · Verdanta");
+
+  shell_->destroy_window(label());
+  EXPECT_TRUE(pump_until([] { return popup_windows().empty(); }));
+}
+
+TEST_F(ServerWindowTest, PopupShowsTheOfflinePageWhenTheServerIsGone) {
+  ASSERT_TRUE(open_from_selection().ok);
+  go_to("/popup");
+  WebKitWebView* popup = open_popup("/links");
+  ASSERT_NE(popup, nullptr);
+  server_.reset();
+  ASSERT_TRUE(shell_->evaluate_script(label(), "popup.location.reload()").ok());
+  EXPECT_TRUE(pump_until([&] { return address_of(popup) == offline_address(origin_); }, kLoadLimit))
+      << address_of(popup);
+  EXPECT_EQ(shell_->current_address(label()), origin_ + "/popup");
+}
+
+// A page on its own, and its hidden frames, never start another program, and its script may
+// not take the window elsewhere.
+TEST_F(ServerWindowTest, WithoutAClickNothingIsHandedOverAndThePageStays) {
+  ASSERT_TRUE(open_from_selection().ok);
+  const auto foreign_requests = requests_for_host("other.example");
+  go_to("/no-click");
+  // The loop ends by trying the foreign origin.
+  EXPECT_TRUE(pump_until([&] { return requests_for_host("other.example") > foreign_requests; },
+                         kLoadLimit));
+  settle();
+  EXPECT_EQ(opened_addresses(), std::vector<std::string>{});
+  EXPECT_EQ(shell_->current_address(label()), origin_ + "/no-click");
+}
+
+TEST_F(ServerWindowTest, WebProcessesRunInTheSandbox) {
+  ASSERT_TRUE(open_from_selection().ok);
+  ASSERT_TRUE(shows(origin_ + "/"));
+  const auto processes = own_web_processes();
+  ASSERT_FALSE(processes.empty());
+  const auto own_mounts = fs::read_symlink("/proc/self/ns/mnt");
+  for (int pid : processes) {
+    SCOPED_TRACE(pid);
+    std::error_code error;
+    const auto mounts = fs::read_symlink("/proc/" + std::to_string(pid) + "/ns/mnt", error);
+    ASSERT_FALSE(error) << error.message();
+    EXPECT_NE(mounts, own_mounts);
+  }
 }
 
 TEST_F(ServerWindowTest, CrossOriginFrameLoadsInPlace) {

@@ -23,8 +23,10 @@ TEST(SelectionWindow, IsCreatedWithItsOwnDataFolderAndTheBridge) {
   EXPECT_FALSE(settings.menu);
   EXPECT_TRUE(settings.command_bridge);
   ASSERT_TRUE(settings.hooks.allow_navigation);
-  EXPECT_TRUE(settings.hooks.allow_navigation("verdanta://app/index.html"));
-  EXPECT_FALSE(settings.hooks.allow_navigation("https://server.example/"));
+  EXPECT_TRUE(settings.hooks.allow_navigation({.address = "verdanta://app/index.html"}));
+  EXPECT_FALSE(settings.hooks.allow_navigation(
+      {.address = "https://server.example/", .user_gesture = true, .top_level = true}));
+  EXPECT_FALSE(settings.asset_paths);
 }
 
 TEST(SelectionWindow, IsBroughtForwardWhenOpenAndCreatedAgainAfterClosing) {

@@ -104,14 +104,29 @@ TEST(ServerWindowSettings, HooksJudgeByTheProfilesOrigin) {
       server_window_settings(shell, profile("Büro", "blue", "https://server.example:8443"), "/d");
   ASSERT_TRUE(settings);
   const auto& hooks = settings->hooks;
-  EXPECT_TRUE(hooks.allow_navigation("https://server.example:8443/login"));
-  EXPECT_TRUE(hooks.allow_navigation("verdanta://app/offline.html#https://server.example:8443"));
-  EXPECT_TRUE(hooks.allow_new_window("https://server.example:8443/popup"));
-  EXPECT_FALSE(hooks.allow_new_window("verdanta://app/offline.html"));
-  EXPECT_FALSE(hooks.allow_navigation("https://server.example/"));
-  EXPECT_FALSE(hooks.allow_new_window("https://other.example/"));
-  EXPECT_EQ(shell.opened_externally(),
-            std::vector<std::string>({"https://server.example/", "https://other.example/"}));
+  const auto clicked = [](std::string address) {
+    return shell::Navigation{
+        .address = std::move(address), .user_gesture = true, .top_level = true};
+  };
+  EXPECT_TRUE(hooks.allow_navigation(clicked("https://server.example:8443/login")));
+  EXPECT_TRUE(
+      hooks.allow_navigation(clicked("verdanta://app/offline.html#https://server.example:8443")));
+  EXPECT_TRUE(hooks.allow_new_window(clicked("https://server.example:8443/popup")));
+  EXPECT_FALSE(hooks.allow_new_window(clicked("verdanta://app/offline.html")));
+  EXPECT_FALSE(hooks.allow_navigation(clicked("https://server.example/")));
+  // Both hooks, and with them the window's popups, share one fence and so one second between
+  // hand-overs: the second foreign address right after the first goes nowhere.
+  EXPECT_FALSE(hooks.allow_new_window(clicked("https://other.example/")));
+  EXPECT_EQ(shell.opened_externally(), std::vector<std::string>({"https://server.example/"}));
+}
+
+TEST(ServerWindowSettings, ServeOnlyTheOfflinePageOfTheAssetOrigin) {
+  shell::FakeShell shell;
+  const auto settings =
+      server_window_settings(shell, profile("Büro", "blue", "https://server.example"), "/d");
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->asset_paths,
+            std::vector<std::string>({"/offline.html", "/offline.js", "/style.css", "/icon.png"}));
 }
 
 TEST(ServerWindowSettings, RefuseAnOriginThatIsNoAddress) {
