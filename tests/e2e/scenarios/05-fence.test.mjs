@@ -46,7 +46,11 @@ scenario('fence: commands and links', async (world) => {
   const otherRequests = world.server.log.filter((r) => r.host === 'other.example').map((r) => r.path);
   const reachableLinks = LINKS.map((link) => new URL(link.href(world.mainSite)))
     .filter((address) => address.hostname === 'other.example').map((address) => address.pathname);
-  assert.deepEqual(otherRequests, reachableLinks, 'the other site got at most the refused request');
+  // Whether that one request is sent depends on how far the load got before it was refused.
+  for (const path of new Set(otherRequests)) {
+    assert.ok(reachableLinks.includes(path), `the other site got only refused links, not ${path}`);
+    assert.equal(otherRequests.filter((p) => p === path).length, 1, `at most one request for ${path}`);
+  }
 });
 
 scenario('fence: offline page', async (world) => {
