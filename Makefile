@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test demo bench clean
+.PHONY: all deps build run test demo bench fuzz clean
 
 all: build
 
@@ -26,6 +26,11 @@ demo: build
 bench: build
 	@bench/startup.sh $(BUILD)
 	@$(BUILD)/bench/core_bench
+
+# Each fuzz target explores for FUZZ_SECONDS in a clang tree of its own; findings fail the run.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@tools/fuzz.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)

@@ -9,6 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libicu-dev nlohmann-json3-dev
   libssl-dev openssl ca-certificates python3
   xvfb xauth x11-utils webkit2gtk-driver chromium iproute2
+  clang libclang-rt-14-dev
 )
 # The machine image may bring its own Node.js; take Debian's only when there is none.
 command -v npm >/dev/null || packages+=(nodejs npm)
