@@ -11,8 +11,7 @@ output=$(realpath -m "$2")
 scenario=$(realpath "$3")
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "end-to-end scenarios need root for their private namespace: skipped" >&2
-  exit 77
+  exec "$root/tests/support/missing.sh" "root (end-to-end scenarios run in a private namespace)"
 fi
 if ! [ -d "$here/node_modules/selenium-webdriver" ]; then
   echo "tests/e2e/node_modules is missing: run tools/install-deps.sh" >&2
