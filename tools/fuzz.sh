@@ -17,6 +17,21 @@ CC=clang CXX=clang++ cmake -S . -B "$tree" -G Ninja -DVERDANTA_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build "$tree" --target fuzzers
 
+# The URL parser's conformance data beside the checkout seeds its target too, when it is there.
+extra_seeds=$tree/seeds/url
+wpt=$PWD/../shared/wpt
+if [ -f "$wpt/urltestdata.json" ] && ! [ -d "$extra_seeds" ]; then
+  mkdir -p "$extra_seeds"
+  python3 - "$wpt" "$extra_seeds" <<'PY'
+import json, pathlib, sys
+wpt, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+inputs = {case["input"] for name in ("urltestdata.json", "toascii.json")
+          for case in json.loads((wpt / name).read_text()) if isinstance(case, dict)}
+for number, text in enumerate(sorted(inputs)):
+    (out / f"wpt-{number:05d}").write_bytes(text.encode("utf-8", "surrogatepass"))
+PY
+fi
+
 declare -A dictionary=([url]=url.dict [answer]=json.dict [store_text]=json.dict
                        [policy]=json.dict [window_state]=json.dict)
 failed=()
@@ -24,10 +39,15 @@ for target in url answer store_text policy window_state; do
   corpus=$tree/corpus/$target
   findings=$tree/findings/$target
   mkdir -p "$corpus" "$findings"
+  # New inputs go to the first folder, the tree's own; the saved corpus stays as it is.
+  corpora=("$corpus" "$source/corpus/$target")
+  if [ "$target" = url ] && [ -d "$extra_seeds" ]; then
+    corpora+=("$extra_seeds")
+  fi
   echo "== $target: ${seconds}s"
   if ! "$tree/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -dict="$source/${dictionary[$target]}" -artifact_prefix="$findings/" -print_final_stats=1 \
-      "$corpus" "$source/corpus/$target" 2>"$tree/fuzz-$target.log"; then
+      "${corpora[@]}" 2>"$tree/fuzz-$target.log"; then
     failed+=("$target")
     tail -n 40 "$tree/fuzz-$target.log" >&2
   fi
