@@ -77,16 +77,18 @@ TEST(ProfilesFileUnderKill, AlwaysHoldsTheOldOrTheNewContent) {
     }
     ::close(ready[1]);
     // Half of the kills land anywhere, the first save included; the other half once the child
-    // is saving by turns.
+    // is saving by turns. The child is killed before anything is checked, so none outlives a
+    // failure.
     char byte;
-    if (round % 2 == 1) {
-      ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    }
+    const bool saving = round % 2 == 0 || ::read(ready[0], &byte, 1) == 1;
     ::usleep(static_cast<useconds_t>(moment_us(random)));
-    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    const int killed = ::kill(child, SIGKILL);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const pid_t ended = ::waitpid(child, &status, 0);
     ::close(ready[0]);
+    ASSERT_TRUE(saving);
+    ASSERT_EQ(killed, 0);
+    ASSERT_EQ(ended, child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
     const std::optional<Store> found = on_disk(file);
