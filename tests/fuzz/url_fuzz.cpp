@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto origin = verdanta::check::address_to_origin(text)) {
     const auto again = verdanta::check::address_to_origin(*origin);
     require(again && *again == *origin, "an origin is its own origin");
+    const auto url = verdanta::url::parse(*origin);
+    require(url && url->origin() == *origin, "an origin is the origin of its own URL");
   }
   return 0;
 }
