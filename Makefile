@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test demo bench package clean
+.PHONY: all deps build run test demo bench package fuzz clean
 
 all: build
 
@@ -30,6 +30,11 @@ bench: build
 # A Debian package of the build: $(BUILD)/verdanta_<version>_<arch>.deb
 package: build
 	@cmake --build $(BUILD) --target package
+
+# Each fuzz target explores for FUZZ_SECONDS in a clang tree of its own; findings fail the run.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@tools/fuzz.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD)

@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-utils webkit2gtk-driver chromium iproute2
   glib-networking gsettings-desktop-schemas dpkg-dev lintian weston
   bubblewrap
+  clang libclang-rt-14-dev
 )
 # The machine image may bring its own Node.js; take Debian's only when there is none.
 command -v npm >/dev/null || packages+=(nodejs npm)

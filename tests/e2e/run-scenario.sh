@@ -11,13 +11,7 @@ output=$(realpath -m "$2")
 scenario=$(realpath "$3")
 
 if [ "$(id -u)" -ne 0 ]; then
-  # CI must run every scenario: there a missing root is a failure, not a skip.
-  if [ "${CI:-}" = true ]; then
-    echo "end-to-end scenarios need root for their private namespace" >&2
-    exit 1
-  fi
-  echo "end-to-end scenarios need root for their private namespace: skipped" >&2
-  exit 77
+  exec "$root/tests/support/missing.sh" "root (end-to-end scenarios run in a private namespace)"
 fi
 if ! [ -d "$here/node_modules/selenium-webdriver" ]; then
   echo "tests/e2e/node_modules is missing: run tools/install-deps.sh" >&2

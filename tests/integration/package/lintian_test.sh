@@ -3,9 +3,7 @@
 # Usage: lintian_test.sh PACKAGE_FOLDER
 set -euo pipefail
 if ! command -v lintian >/dev/null; then
-  echo "lintian is missing: run tools/install-deps.sh" >&2
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
+  exec "$(dirname "$0")/../../support/missing.sh" "lintian"
 fi
 package=$(echo "$1"/verdanta_*.deb)
 # Every finding is shown; only errors fail the test.

@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command as a client of a private headless Wayland compositor, with no X display.
-# Without the compositor the test is skipped (exit 77), and fails under CI.
+# Without the compositor the test is skipped (exit 77), and fails under CI=true.
 # Usage: under_wayland.sh COMMAND [ARG...]
 set -euo pipefail
 if ! command -v weston >/dev/null; then
-  echo "weston is missing: run tools/install-deps.sh" >&2
-  [ "${CI:-}" = true ] && exit 1
-  exit 77
+  exec "$(dirname "$0")/../../support/missing.sh" "weston (the headless Wayland compositor)"
 fi
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/verdanta-wayland.XXXXXX")
 chmod 700 "$runtime"

@@ -2,19 +2,13 @@
 # Runs a test program in a private world made for server windows: a test CA that the web engine
 # and the server check both trust, the test names (server.example, other.example) on 127.0.0.1,
 # and a display of its own. The private namespace needs root; elsewhere the tests are skipped
-# (under CI=true they fail).
+# (and fail under CI=true).
 # Usage: run-in-test-world.sh PROGRAM [ARG...]
 set -euo pipefail
-if [ "$(id -u)" -ne 0 ]; then
-  # CI must run these tests: there a missing root is a failure, not a skip.
-  if [ "${CI:-}" = true ]; then
-    echo "$0: the private namespace needs root" >&2
-    exit 1
-  fi
-  echo "$0: the private namespace needs root; skipped" >&2
-  exit 77
-fi
 root=$(cd "$(dirname "$0")/../../.." && pwd)
+if [ "$(id -u)" -ne 0 ]; then
+  exec "$root/tests/support/missing.sh" "root (the server-window tests run in a private namespace)"
+fi
 certs=$(mktemp -d "${TMPDIR:-/tmp}/verdanta-window-certs.XXXXXX")
 trap 'rm -rf "$certs"' EXIT
 "$root/tools/test-certs.sh" "$certs" >/dev/null 2>&1

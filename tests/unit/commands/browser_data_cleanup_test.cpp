@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.hpp"
+#include "missing.hpp"
 
 namespace verdanta::commands {
 namespace {
@@ -72,7 +73,8 @@ TEST_F(Cleanup, AFolderThatCannotBeDeletedStaysListedForTheNextStart) {
   start(profiles::NoPolicy{}, {{}, {kId}});
   testing::write_bytes(folder_ / "locked", "x");
   if (!set_immutable(folder_, true)) {
-    GTEST_SKIP() << "this file system has no immutable flag";
+    VERDANTA_MISSING(
+        "the immutable flag (root, and a temporary folder on a file system that has it)");
   }
   cleanup_->start(kId);
   cleanup_->wait_until_idle();
