@@ -6,13 +6,12 @@
 #include <optional>
 
 #include "base/result.hpp"
-#include "check/curl_transport.hpp"
+#include "check/system_server_check.hpp"
 #include "commands/browser_data_cleanup.hpp"
 #include "main/app_state.hpp"
 #include "main/bridge_calls.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/app_folders.hpp"
-#include "platform/policy_source.hpp"
 #include "profiles/policy_reading.hpp"
 #include "profiles/store_file.hpp"
 #include "shell/gtk/gtk_shell.hpp"
@@ -66,7 +65,7 @@ Result<void> set_up(shell::gtk::GtkShell& shell, Running& running, int hand_over
   }
   const auto profiles_file = *roaming / profiles::kProfilesFileName;
   auto loaded = profiles::load_store(profiles_file, *local);
-  auto policy = profiles::read_policy(std::filesystem::path(platform::kMachinePolicyFile));
+  auto policy = profiles::read_machine_policy();
   auto start = start_values(policy, loaded.store, std::move(loaded.notice));
   running.state = std::make_unique<AppState>(profiles_file, *local, std::move(policy),
                                              std::move(loaded.store), std::move(start));

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/app_folders.hpp"
+#include "platform/linux/policy_file.hpp"
 #include "platform/os_error_text.hpp"
-#include "platform/policy_source.hpp"
 #include "platform/proxy_lookup.hpp"
 #include "platform/replace_file.hpp"
 #include "temp_folder.hpp"

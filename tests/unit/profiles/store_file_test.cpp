@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os_error_text.hpp"
 #include "profiles/store_text.hpp"
 #include "temp_folder.hpp"
 
@@ -22,8 +23,14 @@ std::string profile_json(std::string_view id, std::string_view color = "blue") {
          R"(","origin":"https://server.example","instanceId":"0123456789abcdef0123456789abcdef"})";
 }
 
-std::string error_suffix(int code) {
-  return " (os error " + std::to_string(code) + ")";
+// What the system says when a folder stands where a file should be: Linux reports the folder,
+// Windows denies the access (ERROR_ACCESS_DENIED).
+std::string folder_in_the_way() {
+#ifdef _WIN32
+  return platform::os_error_text(5);
+#else
+  return std::string(std::strerror(EISDIR)) + " (os error " + std::to_string(EISDIR) + ")";
+#endif
 }
 
 class StoreFile : public ::testing::Test {
@@ -38,7 +45,7 @@ class StoreFile : public ::testing::Test {
   }
 
   TempFolder temp_;
-  std::filesystem::path file_ = temp_ / "config/profiles.json";
+  std::filesystem::path file_ = temp_ / "config" / "profiles.json";
   std::filesystem::path data_ = temp_ / "data";
 };
 
@@ -129,8 +136,8 @@ TEST_F(StoreFile, UnreadableFileIsReportedAndLeftAlone) {
   std::filesystem::create_directories(file_);
   const LoadedStore loaded = load();
   EXPECT_EQ(loaded.store, Store{});
-  EXPECT_EQ(loaded.notice, "Die Serverprofile konnten nicht gelesen werden: " +
-                               std::string(std::strerror(EISDIR)) + error_suffix(EISDIR));
+  EXPECT_EQ(loaded.notice,
+            "Die Serverprofile konnten nicht gelesen werden: " + folder_in_the_way());
   EXPECT_TRUE(std::filesystem::is_directory(file_));
 }
 
@@ -172,8 +179,8 @@ TEST_F(StoreFile, SaveFailsWhenTemporaryFileIsBlocked) {
   const Result<void> saved = save_store(store, file_);
 
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), "Die Serverprofile konnten nicht gespeichert werden: " +
-                               std::string(std::strerror(EISDIR)) + error_suffix(EISDIR));
+  EXPECT_EQ(saved.error(),
+            "Die Serverprofile konnten nicht gespeichert werden: " + folder_in_the_way());
   EXPECT_EQ(read_bytes(file_), "{}");
 }
 
