@@ -1,6 +1,7 @@
 // Waits for a top-level window with the given title, prints the texts of the window and of its
-// controls, one a line, and closes it. Exits 1 when no such window appears within a minute.
-// Usage: dialog_probe.exe TITLE
+// controls, one a line, and closes it; with --wait it only waits. Exits 1 when no such window
+// appears within a minute.
+// Usage: dialog_probe.exe [--wait] TITLE
 #include <windows.h>
 
 #include <cstdio>
@@ -34,13 +35,18 @@ BOOL CALLBACK on_child(HWND child, LPARAM) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: dialog_probe TITLE\n");
+  const bool only_wait = argc == 3 && std::string(argv[1]) == "--wait";
+  if (argc != 2 && !only_wait) {
+    std::fprintf(stderr, "usage: dialog_probe [--wait] TITLE\n");
     return 2;
   }
-  const std::wstring title(argv[1], argv[1] + std::char_traits<char>::length(argv[1]));
+  const char* wanted = argv[argc - 1];
+  const std::wstring title(wanted, wanted + std::char_traits<char>::length(wanted));
   for (int attempt = 0; attempt < 600; ++attempt) {
     if (HWND dialog = FindWindowW(nullptr, title.c_str())) {
+      if (only_wait) {
+        return 0;
+      }
       Sleep(500);  // let the dialog finish laying out its controls
       print_text(dialog);
       EnumChildWindows(dialog, on_child, 0);
@@ -50,6 +56,6 @@ int main(int argc, char** argv) {
     }
     Sleep(100);
   }
-  std::fprintf(stderr, "dialog_probe: no window titled %s\n", argv[1]);
+  std::fprintf(stderr, "dialog_probe: no window titled %s\n", wanted);
   return 1;
 }
