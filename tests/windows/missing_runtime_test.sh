@@ -4,6 +4,7 @@
 # ends as a failed start, with the reason on the error output.
 # Usage: tools/wine-run.sh tests/windows/missing_runtime_test.sh PACKED/verdanta.exe dialog_probe.exe
 set -euo pipefail
+. "$(dirname "$0")/checks.sh"
 program=$1
 probe=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/verdanta-runtime.XXXXXX")
@@ -18,13 +19,6 @@ wait "$pid" || status=$?
 dialog=$(tr -d '\r' <"$work/dialog")
 error=$(tr -d '\r' <"$work/err")
 
-failures=0
-check() {
-  if ! eval "$2"; then
-    failures=$((failures + 1))
-    printf 'FAIL %s\n' "$1" >&2
-  fi
-}
 check "the dialog appears" '[ "$probe_status" -eq 0 ]'
 check "it names what is missing" '[[ "$dialog" == *"Microsoft Edge WebView2 fehlt"* ]]'
 check "it links the download page" \
@@ -34,5 +28,4 @@ check "the error output says why" '[[ "$error" == "Verdanta konnte nicht gestart
 if [ "$failures" -ne 0 ]; then
   printf 'dialog:\n%s\nerror output:\n%s\n' "$dialog" "$error" >&2
 fi
-echo "$((5 - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+report

@@ -4,6 +4,7 @@
 # then tries to show the selection window, which fails and is reported on its error output only.
 # Usage: tools/wine-run.sh tests/windows/single_instance_test.sh PACKED/verdanta.exe dialog_probe.exe
 set -euo pipefail
+. "$(dirname "$0")/checks.sh"
 program=$1
 probe=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/verdanta-instance.XXXXXX")
@@ -32,17 +33,9 @@ status=0
 wait "$first" || status=$?
 first=
 
-failures=0
-check() {
-  if ! eval "$2"; then
-    failures=$((failures + 1))
-    printf 'FAIL %s\n' "$1" >&2
-  fi
-}
 check "the second start ends with 0" '[ "$second" -eq 0 ]'
 check "the second start says nothing" '! [ -s "$work/second.out" ] && ! [ -s "$work/second.err" ]'
 check "the first process reports the failed showing" \
   '[[ "$hand_over" == "Das Fenster konnte nicht geöffnet werden: Die Laufzeitumgebung Microsoft Edge WebView2 ist nicht installiert."* ]]'
 check "the first process then ends as a failed start" '[ "$status" -eq 1 ]'
-echo "$((4 - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+report
