@@ -32,6 +32,9 @@ foreach(library gtest gtest_main gmock gmock_main)
   endif()
 endforeach()
 
+# The wide (UTF-16) forms of the system's functions and macros throughout.
+add_compile_definitions(UNICODE _UNICODE)
+
 # A GUI program that runs alone: the C and C++ runtimes are linked in, so only system DLLs and
 # the WebView2 loader lie beside it.
 add_link_options(-static -static-libgcc -static-libstdc++)
