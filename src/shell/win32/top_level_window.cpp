@@ -184,14 +184,17 @@ LRESULT TopLevelWindow::handle_message(HWND window, UINT message, WPARAM wparam,
       }
       break;
     }
-    case WM_DESTROY:
-      // The window is gone for this object; the handler may even delete it.
+    case WM_DESTROY: {
+      // The window is gone for this object; the handler may even delete it, so nothing of the
+      // object is touched after the call.
       window_ = nullptr;
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      if (handlers_.on_destroyed) {
-        handlers_.on_destroyed();
+      const std::function<void()> on_destroyed = std::move(handlers_.on_destroyed);
+      if (on_destroyed) {
+        on_destroyed();
       }
       return 0;
+    }
     default:
       break;
   }
