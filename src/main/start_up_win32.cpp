@@ -1,14 +1,17 @@
 #include <windows.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
+#include "main/app_loading.hpp"
 #include "main/start_up.hpp"
 #include "platform/app_folders.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "shell/win32/missing_runtime_dialog.hpp"
 #include "shell/win32/single_instance.hpp"
-#include "shell/win32/webview2_loader.hpp"
+#include "shell/win32/win32_shell.hpp"
+#include "windows/selection_window.hpp"
 
 namespace verdanta {
 namespace {
@@ -25,14 +28,15 @@ std::string hand_over_message() {
   return platform::utf8_from_wide(GetCommandLineW()) + '\n' + platform::utf8_from_wide(folder);
 }
 
-// Creating the selection window: for now only as far as the WebView2 runtime.
-Result<void> show_selection_window(const shell::win32::WebView2Loader& loader) {
-  if (auto version = loader.runtime_version(); !version) {
-    return fail("Das Fenster konnte nicht geöffnet werden: " + version.error());
+// Set-up on the UI thread: what the program keeps, then the selection window.
+Result<void> set_up(shell::Shell& shell, std::unique_ptr<AppState>& state) {
+  auto loaded = load_app();
+  if (!loaded) {
+    return fail(loaded.error());
   }
-  return fail(
-      "Das Fenster konnte nicht geöffnet werden: Die Fenster mit WebView2 sind in dieser Fassung "
-      "noch nicht enthalten.");
+  const auto data_folder = loaded->data_folder;
+  state = std::move(loaded).value().state;
+  return windows::show_selection_window(shell, data_folder);
 }
 
 }  // namespace
@@ -51,20 +55,25 @@ int run_client(const CommandLine&, const std::vector<std::string>&) {
   if (!loader) {
     return start_failure(loader.error());
   }
-  // A later start brings the selection window forward; a failure only reaches the error output.
-  (*instance)->listen([&loader] {
-    if (Result<void> shown = show_selection_window(*loader); !shown) {
-      std::cerr << shown.error() << std::endl;
-    }
-  });
-  // Without a runtime no web view can be made: the user learns why from the dialog, the error
-  // output from the failed start.
-  Result<void> shown = show_selection_window(*loader);
-  if (!shown && !loader->runtime_version()) {
-    shell::win32::show_missing_runtime_dialog();
+  auto shell = shell::win32::Win32Shell::create(*loader, shell::win32::show_missing_runtime_dialog);
+  if (!shell) {
+    return start_failure(shell.error());
   }
-  instance.value().reset();  // stops the listener, which uses the loader
-  return start_failure(shown.error());
+  shell::win32::Win32Shell& win32_shell = **shell;
+  // A later start brings the selection window forward, from the task runtime.
+  if (auto local = platform::local_data_folder()) {
+    instance.value()->listen([&win32_shell, data_folder = *local] {
+      windows::show_selection_window_later(win32_shell, data_folder);
+    });
+  }
+  std::unique_ptr<AppState> state;
+  auto ran = win32_shell.run([&] { return set_up(win32_shell, state); });
+  instance.value().reset();  // stops the listener, which uses the shell
+  if (!ran) {
+    return start_failure(ran.error());
+  }
+  // Clean-up threads that still wait are not waited for; what they left stays pending.
+  std::_Exit(0);
 }
 
 }  // namespace verdanta

@@ -1,5 +1,5 @@
 # The Windows program: the same entry and diagnostics; the client runs on the Win32 shell.
-add_library(verdanta_start_up STATIC bridge_calls.cpp command_line.cpp diagnostics.cpp
+add_library(verdanta_start_up STATIC app_loading.cpp bridge_calls.cpp command_line.cpp diagnostics.cpp
                                      start_up_win32.cpp)
 target_link_libraries(verdanta_start_up
   PUBLIC verdanta_app_state verdanta_commands verdanta_check

@@ -17,7 +17,7 @@ class Win32ShellTest : public ::testing::Test {
   void SetUp() override {
     auto loader = WebView2Loader::load();
     ASSERT_TRUE(loader) << loader.error();
-    auto made = Win32Shell::create(*loader);
+    auto made = Win32Shell::create(*loader, [this] { ++told_missing_runtime_; });
     ASSERT_TRUE(made) << made.error();
     shell_ = std::move(made).value();
   }
@@ -46,18 +46,22 @@ class Win32ShellTest : public ::testing::Test {
 
   testing::TempFolder data_;
   std::unique_ptr<Win32Shell> shell_;
+  int told_missing_runtime_ = 0;
 };
 
-TEST_F(Win32ShellTest, AWindowWithoutItsViewIsNotCreated) {
+constexpr const char* kNoRuntime =
+    "Die Laufzeitumgebung Microsoft Edge WebView2 ist nicht installiert.";
+
+TEST_F(Win32ShellTest, WithoutRuntimeNoWindowIsMadeAndTheUserIsToldOnce) {
   const Result<void> ran = shell_->run([&]() -> Result<void> {
-    if (Result<void> created = shell_->create_window(settings()); !created) {
-      return created;
+    if (shell_->create_window(settings())) {
+      return {};
     }
-    return {};
+    return shell_->create_window(settings());
   });
   ASSERT_FALSE(ran);
-  EXPECT_EQ(ran.error().rfind("Microsoft Edge WebView2 lie\xc3\x9f sich nicht starten: ", 0), 0u)
-      << ran.error();
+  EXPECT_EQ(ran.error().rfind(kNoRuntime, 0), 0u) << ran.error();
+  EXPECT_EQ(told_missing_runtime_, 1);
   EXPECT_FALSE(shell_->has_window(settings().label));
 }
 
@@ -79,8 +83,7 @@ TEST_F(Win32ShellTest, CallsFromWorkersRunOnTheUiThreadWhileItPumps) {
   pump_until(done);
   ASSERT_TRUE(done);
   EXPECT_FALSE(found);
-  EXPECT_EQ(created_error->rfind("Microsoft Edge WebView2 lie\xc3\x9f sich nicht starten: ", 0), 0u)
-      << *created_error;
+  EXPECT_EQ(created_error->rfind(kNoRuntime, 0), 0u) << *created_error;
   EXPECT_EQ(script_error,
             "Es gibt kein Fenster mit der Bezeichnung \xe2\x80\x9eselector\xe2\x80\x9c.");
 }

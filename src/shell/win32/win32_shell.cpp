@@ -35,10 +35,15 @@ void run_job(LPARAM lparam) {
 
 }  // namespace
 
-Win32Shell::Win32Shell(WebView2Loader loader, HWND dispatcher)
-    : loader_(loader), ui_thread_(GetCurrentThreadId()), dispatcher_(dispatcher) {}
+Win32Shell::Win32Shell(WebView2Loader loader, std::function<void()> tell_missing_runtime,
+                       HWND dispatcher)
+    : loader_(loader),
+      tell_missing_runtime_(std::move(tell_missing_runtime)),
+      ui_thread_(GetCurrentThreadId()),
+      dispatcher_(dispatcher) {}
 
-Result<std::unique_ptr<Win32Shell>> Win32Shell::create(WebView2Loader loader) {
+Result<std::unique_ptr<Win32Shell>> Win32Shell::create(WebView2Loader loader,
+                                                       std::function<void()> tell_missing_runtime) {
   // WebView2 lives in the UI thread's single-threaded apartment.
   const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (FAILED(apartment)) {
@@ -55,7 +60,8 @@ Result<std::unique_ptr<Win32Shell>> Win32Shell::create(WebView2Loader loader) {
   if (dispatcher == nullptr) {
     return fail(platform::os_error_text(static_cast<int>(GetLastError())));
   }
-  return std::unique_ptr<Win32Shell>(new Win32Shell(loader, dispatcher));
+  return std::unique_ptr<Win32Shell>(
+      new Win32Shell(loader, std::move(tell_missing_runtime), dispatcher));
 }
 
 Win32Shell::~Win32Shell() {
@@ -130,6 +136,15 @@ Result<void> Win32Shell::create_window(const WindowSettings& settings) {
   on_ui_thread([&] {
     if (find(settings.label) != nullptr) {
       created = fail("Es gibt schon ein Fenster mit der Bezeichnung „" + settings.label + "“.");
+      return;
+    }
+    // Without a runtime no view can be made; the user is told why, once.
+    if (auto runtime = loader_.runtime_version(); !runtime) {
+      if (!told_missing_runtime_ && tell_missing_runtime_) {
+        told_missing_runtime_ = true;
+        tell_missing_runtime_();
+      }
+      created = fail(runtime.error());
       return;
     }
     if (settings.command_bridge) {

@@ -21,8 +21,10 @@ namespace verdanta::shell::win32 {
 // operation runs on the UI thread, the thread that made the shell and runs its message loop.
 class Win32Shell final : public Shell {
  public:
-  // On the thread that will run the message loop.
-  static Result<std::unique_ptr<Win32Shell>> create(WebView2Loader loader);
+  // On the thread that will run the message loop. `tell_missing_runtime` is called, once, when a
+  // window cannot be made for want of the WebView2 runtime (the program shows its dialog).
+  static Result<std::unique_ptr<Win32Shell>> create(WebView2Loader loader,
+                                                    std::function<void()> tell_missing_runtime);
   ~Win32Shell() override;
 
   // Runs `set_up` on the UI thread, then the message loop until the last window has closed.
@@ -50,7 +52,7 @@ class Win32Shell final : public Shell {
     std::unique_ptr<WebView> view;
   };
 
-  Win32Shell(WebView2Loader loader, HWND dispatcher);
+  Win32Shell(WebView2Loader loader, std::function<void()> tell_missing_runtime, HWND dispatcher);
   // Runs `task` on the UI thread and waits for it; on the UI thread itself it runs at once.
   // Once the message loop has ended nothing runs any more.
   void on_ui_thread(const std::function<void()>& task);
@@ -60,6 +62,7 @@ class Win32Shell final : public Shell {
   void forget(const std::string& label);
 
   WebView2Loader loader_;
+  std::function<void()> tell_missing_runtime_;
   DWORD ui_thread_;
   HWND dispatcher_;
   // Keeps the end of the message loop and the posting of a task apart, so that no task is
@@ -68,6 +71,7 @@ class Win32Shell final : public Shell {
   bool loop_ended_ = false;
   // UI thread only.
   std::map<std::string, Window, std::less<>> windows_;
+  bool told_missing_runtime_ = false;
   TaskRuntime runtime_{4};
 };
 
