@@ -10,7 +10,7 @@ packages=(
   libssl-dev openssl ca-certificates python3
   xvfb xauth x11-utils webkit2gtk-driver chromium iproute2
   glib-networking gsettings-desktop-schemas dpkg-dev lintian weston
-  g++-mingw-w64-x86-64-posix wine64 zip
+  g++-mingw-w64-x86-64-posix wine64
 )
 # The machine image may bring its own Node.js; take Debian's only when there is none.
 command -v npm >/dev/null || packages+=(nodejs npm)
