@@ -1,8 +1,9 @@
 # The two commands a newcomer needs: `make run` and `make test`.
 BUILD ?= build
+WINDOWS_BUILD ?= build-windows
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test demo bench package fuzz clean
+.PHONY: all deps build windows run test demo bench package fuzz clean
 
 all: build
 
@@ -16,8 +17,16 @@ build: deps
 run: build
 	@tools/run.sh $(BUILD)
 
-test: build
+# The Windows program and its zip, cross-built with mingw-w64: $(WINDOWS_BUILD)/verdanta-*-windows-x64.zip
+windows: deps
+	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(WINDOWS_BUILD)
+
+# The Linux suite, then the Windows suite under Wine.
+test: build windows
 	@tools/run-tests.sh $(BUILD)
+	@tools/with-display.sh ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2
 
 demo: build
 	@tools/demo.sh $(BUILD)
@@ -37,4 +46,4 @@ fuzz: deps
 	@tools/fuzz.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WINDOWS_BUILD)

@@ -12,6 +12,7 @@ packages=(
   glib-networking gsettings-desktop-schemas dpkg-dev lintian weston
   bubblewrap
   clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix wine64
 )
 # The machine image may bring its own Node.js; take Debian's only when there is none.
 command -v npm >/dev/null || packages+=(nodejs npm)
@@ -33,3 +34,17 @@ for dir in tests/pages tests/e2e; do
     (cd "$dir" && npm ci --no-audit --no-fund)
   fi
 done
+
+# The WebView2 SDK for the Windows cross-build, from NuGet into its package folder, through a
+# restore-only project. Debian packages no dotnet client: machines without one cannot build the
+# Windows shell, and say so here.
+webview2_version=$(sed -n 's/.*"Microsoft.Web.WebView2" Version="\([^"]*\)".*/\1/p' \
+  tools/webview2-sdk/webview2-sdk.csproj)
+webview2_sdk=${NUGET_PACKAGES:-$HOME/.nuget/packages}/microsoft.web.webview2/$webview2_version
+if ! [ -f "$webview2_sdk/build/native/include/WebView2.h" ]; then
+  if command -v dotnet >/dev/null; then
+    dotnet restore tools/webview2-sdk/webview2-sdk.csproj --verbosity quiet
+  else
+    echo "install-deps: no dotnet client, so no WebView2 SDK for the Windows build" >&2
+  fi
+fi

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "check/http_transport.hpp"
-#include "check/server_check.hpp"
+#include "check/system_server_check.hpp"
 
 namespace verdanta::check {
 
@@ -30,8 +30,5 @@ class CurlTransport final : public HttpTransport {
  private:
   TransportTestSetup setup_;
 };
-
-// The server check the program uses.
-std::unique_ptr<ServerCheck> make_server_check();
 
 }  // namespace verdanta::check

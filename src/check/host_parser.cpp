@@ -137,7 +137,36 @@ bool has_nested_ace_label(const UIDNA* idna, std::string_view ascii) {
   return false;
 }
 
+// For a lenient conversion of plain ASCII without Punycode labels UTS #46 only lowers the
+// letters: every ASCII code point is valid there, and the bidi and joiner rules concern none.
+// Taking this path keeps the common host names independent of the IDNA library being present.
+std::optional<std::string> ascii_lower_case(std::string_view domain, bool be_strict) {
+  if (be_strict) {
+    return std::nullopt;
+  }
+  std::string lower;
+  lower.reserve(domain.size());
+  for (const char c : domain) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      return std::nullopt;
+    }
+    lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  for (std::size_t start = 0;; ++start) {
+    if (lower.compare(start, 4, "xn--") == 0) {
+      return std::nullopt;
+    }
+    start = lower.find('.', start);
+    if (start == std::string::npos) {
+      return lower;
+    }
+  }
+}
+
 std::optional<std::string> uts46_to_ascii(std::string domain, bool be_strict) {
+  if (auto lower = ascii_lower_case(domain, be_strict)) {
+    return lower;
+  }
   const UIDNA* idna = uts46(be_strict);
   if (idna == nullptr) {
     return std::nullopt;

@@ -3,11 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "check/curl_transport.hpp"
+#include "check/system_server_check.hpp"
 #include "main/command_line.hpp"
 #include "main/diagnostics.hpp"
 #include "main/start_up.hpp"
-#include "platform/policy_source.hpp"
 #include "platform/private_folder.hpp"
 #include "profiles/policy_reading.hpp"
 
@@ -34,9 +33,7 @@ int main(int argc, char** argv) {
   switch (line->mode) {
     // The two diagnostics need no display and leave a running client alone.
     case verdanta::CommandLine::Mode::print_policy:
-      std::cout << verdanta::policy_json(verdanta::profiles::read_policy(
-                       std::filesystem::path(verdanta::platform::kMachinePolicyFile)))
-                << '\n';
+      std::cout << verdanta::policy_json(verdanta::profiles::read_machine_policy()) << '\n';
       return 0;
     case verdanta::CommandLine::Mode::check_server: {
       auto result = verdanta::check::make_server_check()->run(line->address);

@@ -6,16 +6,14 @@
 #include <optional>
 
 #include "base/result.hpp"
-#include "check/curl_transport.hpp"
+#include "check/system_server_check.hpp"
 #include "commands/browser_data_cleanup.hpp"
+#include "main/app_loading.hpp"
 #include "main/app_state.hpp"
 #include "main/bridge_calls.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/app_folders.hpp"
-#include "platform/policy_source.hpp"
 #include "platform/private_folder.hpp"
-#include "profiles/policy_reading.hpp"
-#include "profiles/store_file.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/single_instance.hpp"
 #include "windows/selection_window.hpp"
@@ -58,33 +56,20 @@ std::optional<shell::gtk::AssetFile> embedded_page(std::string_view path) {
 
 // Set-up on the UI thread: folders, profiles, policy, start values, state, selection window.
 Result<void> set_up(shell::gtk::GtkShell& shell, Running& running, int hand_over_socket) {
-  auto roaming = platform::roaming_folder();
-  if (!roaming) {
-    return fail(roaming.error());
+  auto loaded = load_app();
+  if (!loaded) {
+    return fail(loaded.error());
   }
-  auto local = platform::local_data_folder();
-  if (!local) {
-    return fail(local.error());
-  }
-  for (const auto& folder : {*roaming, *local}) {
-    if (auto made = platform::make_private_folder(folder); !made) {
-      return made;
-    }
-  }
-  const auto profiles_file = *roaming / profiles::kProfilesFileName;
-  auto loaded = profiles::load_store(profiles_file, *local);
-  auto policy = profiles::read_policy(std::filesystem::path(platform::kMachinePolicyFile));
-  auto start = start_values(policy, loaded.store, std::move(loaded.notice));
-  running.state = std::make_unique<AppState>(std::move(loaded.file), *local, std::move(policy),
-                                             std::move(loaded.store), std::move(start));
+  const auto local = loaded->data_folder;
+  running.state = std::move(loaded).value().state;
   running.cleanup = std::make_unique<commands::BrowserDataCleanup>(*running.state);
   running.check = check::make_server_check();
 
-  if (auto shown = windows::show_selection_window(shell, *local); !shown) {
+  if (auto shown = windows::show_selection_window(shell, local); !shown) {
     return shown;
   }
   // A later start brings the selection window forward, from the command runtime.
-  const auto data_folder = *local;
+  const auto data_folder = local;
   shell.watch_hand_over(hand_over_socket, [&shell, data_folder] {
     windows::show_selection_window_later(shell, data_folder);
   });

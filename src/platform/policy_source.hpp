@@ -1,17 +1,11 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "base/result.hpp"
 
 namespace verdanta::platform {
-
-// Where the administrator puts the machine policy. Fixed on purpose: a user must not be able
-// to point the program at a policy of their own.
-inline constexpr std::string_view kMachinePolicyFile = "/etc/verdanta/policy.json";
 
 // The administrator's raw values, as text; a value that is not there is absent.
 struct PolicyValues {
@@ -21,9 +15,9 @@ struct PolicyValues {
   bool operator==(const PolicyValues&) const = default;
 };
 
-// Reads the policy file at `file`. A missing file gives no values. Fails with a detail text
-// (the system's error text, or a German sentence) when the file cannot be read, is not a JSON
-// object, or its `ServerUrl` is not text.
-Result<PolicyValues> read_policy_values(const std::filesystem::path& file);
+// Reads the administrator's values from where this system keeps machine policies. Nothing there
+// gives no values; a source that cannot be read, or a `ServerUrl` that is not text, fails with a
+// detail text (the system's error text, or a German sentence).
+Result<PolicyValues> read_machine_policy_values();
 
 }  // namespace verdanta::platform

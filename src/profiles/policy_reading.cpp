@@ -56,8 +56,8 @@ Policy policy_from_values(const Result<platform::PolicyValues>& values) {
                           policy_color(values->color)};
 }
 
-Policy read_policy(const std::filesystem::path& file) {
-  return policy_from_values(platform::read_policy_values(file));
+Policy read_machine_policy() {
+  return policy_from_values(platform::read_machine_policy_values());
 }
 
 }  // namespace verdanta::profiles

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <filesystem>
-
 #include "base/result.hpp"
 #include "platform/policy_source.hpp"
 #include "profiles/policy.hpp"
@@ -12,8 +10,7 @@ namespace verdanta::profiles {
 // read. Never fails: every problem is a faulty policy, and no `ServerUrl` means no policy.
 Policy policy_from_values(const Result<platform::PolicyValues>& values);
 
-// Reads the policy file at `file` (platform::kMachinePolicyFile outside tests) once at
-// start-up. Never fails.
-Policy read_policy(const std::filesystem::path& file);
+// Reads the administrator's policy where this system keeps it, once at start-up. Never fails.
+Policy read_machine_policy();
 
 }  // namespace verdanta::profiles

@@ -80,7 +80,10 @@ Result<void> keep_unloaded_content(ProfilesFile& file) {
   }
   std::error_code error;
   std::filesystem::rename(file.path, backup_name(file.path), error);
-  if (error && error != std::errc::no_such_file_or_directory) {
+  // Asked of the file itself: not every system's error codes compare equal to errc's.
+  std::error_code lookup;
+  if (error && std::filesystem::symlink_status(file.path, lookup).type() !=
+                   std::filesystem::file_type::not_found) {
     return fail(std::string(kRefused) + platform::os_error_text(error.value()));
   }
   file.holds_unloaded_content = false;

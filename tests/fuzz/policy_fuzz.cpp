@@ -10,6 +10,7 @@
 #include "check/utf8.hpp"
 #include "fuzz_check.hpp"
 #include "memory_file.hpp"
+#include "platform/linux/policy_file.hpp"
 #include "profiles/colors.hpp"
 #include "profiles/policy_reading.hpp"
 
@@ -18,7 +19,8 @@ using verdanta::fuzz::require;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const verdanta::fuzz::MemoryFile file(
       std::string_view(reinterpret_cast<const char*>(data), size));
-  const verdanta::profiles::Policy policy = verdanta::profiles::read_policy(file.path());
+  const verdanta::profiles::Policy policy =
+      verdanta::profiles::policy_from_values(verdanta::platform::read_policy_values(file.path()));
   if (const auto* server = std::get_if<verdanta::profiles::PrescribedServer>(&policy)) {
     const auto again = verdanta::check::address_to_origin(server->origin);
     require(again && *again == server->origin, "a prescribed server is an origin");

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <stdlib.h>
-
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,12 +15,20 @@ namespace verdanta::testing {
 // A fresh folder below the system's temporary folder, removed with everything in it at the end.
 class TempFolder {
  public:
+  // Made the way mkdtemp does it, which not every system's C library has: a random name that
+  // create_directory refuses when it is taken.
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "verdanta-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed for " + pattern);
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char name[32];
+      std::snprintf(name, sizeof name, "verdanta-%08x", static_cast<unsigned>(random()));
+      const auto candidate = std::filesystem::temp_directory_path() / name;
+      if (std::filesystem::create_directory(candidate)) {
+        path_ = candidate;
+        return;
+      }
     }
-    path_ = pattern;
+    throw std::runtime_error("no free temporary folder name");
   }
   ~TempFolder() {
     std::error_code ignored;

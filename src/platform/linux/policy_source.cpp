@@ -1,4 +1,4 @@
-#include "platform/policy_source.hpp"
+#include "platform/linux/policy_file.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -60,6 +60,10 @@ Result<PolicyValues> read_policy_values(const std::filesystem::path& file) {
   values.profile_name = member_text(object, "ProfileName");
   values.color = member_text(object, "Color");
   return values;
+}
+
+Result<PolicyValues> read_machine_policy_values() {
+  return read_policy_values(std::filesystem::path(kMachinePolicyFile));
 }
 
 }  // namespace verdanta::platform

@@ -215,8 +215,14 @@ std::string full_answer(const std::string& product, const std::string& protocol,
          R"(","name":"Haus","version":"1.4"})";
 }
 
+// Each system's program names itself.
+#ifdef _WIN32
+constexpr const char* kTooNew =
+    "Der Server ist neuer als dieses Programm. Bitte aktualisiere Verdanta für Windows.";
+#else
 constexpr const char* kTooNew =
     "Der Server ist neuer als dieses Programm. Bitte aktualisiere Verdanta für Linux.";
+#endif
 constexpr const char* kTooOld =
     "Der Server ist für dieses Programm zu alt und muss aktualisiert werden.";
 constexpr const char* kBadId = "Der Server meldet eine ungültige Kennung.";

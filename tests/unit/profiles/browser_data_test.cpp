@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "temp_folder.hpp"
+#ifndef _WIN32
 #include "without_permission_override.hpp"
+#endif
 
 namespace verdanta::profiles {
 namespace {
@@ -29,6 +31,8 @@ TEST_F(BrowserData, MissingFolderCountsAsGone) {
   EXPECT_TRUE(remove_browser_data(data_, kId));
 }
 
+// Taking a permission away works only where root's override can be dropped (POSIX).
+#ifndef _WIN32
 // A folder that cannot be looked at (here: no search permission on its parent) may still hold
 // the data: it is not gone.
 TEST_F(BrowserData, UnreachableFolderIsNotGone) {
@@ -40,6 +44,7 @@ TEST_F(BrowserData, UnreachableFolderIsNotGone) {
   EXPECT_EQ(gone, "not gone");
   EXPECT_EQ(testing::read_bytes(folder_ / "cookies.sqlite"), "keep");
 }
+#endif  // _WIN32
 
 TEST_F(BrowserData, FolderIsDeletedWithEverythingInIt) {
   write_bytes(folder_ / "a/b/c", "x");

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/app_folders.hpp"
+#include "platform/linux/policy_file.hpp"
 #include "platform/move_file.hpp"
 #include "platform/os_error_text.hpp"
-#include "platform/policy_source.hpp"
 #include "platform/private_folder.hpp"
 #include "platform/proxy_lookup.hpp"
 #include "platform/replace_file.hpp"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/linux/policy_file.hpp"
 #include "profiles/policy.hpp"
 #include "profiles/policy_reading.hpp"
 #include "temp_folder.hpp"
@@ -13,6 +14,10 @@ namespace {
 
 using testing::TempFolder;
 using testing::write_bytes;
+
+Policy read_policy(const std::filesystem::path& file) {
+  return policy_from_values(platform::read_policy_values(file));
+}
 
 Policy blocked(std::string_view detail) {
   return FaultyPolicy{blocked_message(detail)};

@@ -5,15 +5,20 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os_error_text.hpp"
 #include "profiles/store_text.hpp"
 #include "temp_folder.hpp"
+#ifndef _WIN32
 #include "without_permission_override.hpp"
+#endif
 
 namespace verdanta::profiles {
 namespace {
 
 using testing::read_bytes;
+#ifndef _WIN32
 using testing::run_without_permission_override;
+#endif
 using testing::TempFolder;
 using testing::write_bytes;
 
@@ -24,17 +29,26 @@ std::string profile_json(std::string_view id, std::string_view color = "blue") {
          R"(","origin":"https://server.example","instanceId":"0123456789abcdef0123456789abcdef"})";
 }
 
-std::string error_suffix(int code) {
-  return " (os error " + std::to_string(code) + ")";
+// What the system says when a folder stands where a file should be: Linux reports the folder,
+// Windows denies the access (ERROR_ACCESS_DENIED).
+std::string folder_in_the_way() {
+#ifdef _WIN32
+  return platform::os_error_text(5);
+#else
+  return std::string(std::strerror(EISDIR)) + " (os error " + std::to_string(EISDIR) + ")";
+#endif
 }
 
+// What the tests that take a permission away (POSIX only, below) expect.
+#ifndef _WIN32
 std::string os_text(int code) {
-  return std::strerror(code) + error_suffix(code);
+  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
 
 std::string outcome(const Result<void>& result) {
   return result ? "saved" : result.error();
 }
+#endif
 
 class StoreFile : public ::testing::Test {
  protected:
@@ -63,7 +77,7 @@ class StoreFile : public ::testing::Test {
   }
 
   TempFolder temp_;
-  std::filesystem::path file_ = temp_ / "config/profiles.json";
+  std::filesystem::path file_ = temp_ / "config" / "profiles.json";
   std::filesystem::path data_ = temp_ / "data";
 };
 
@@ -154,8 +168,8 @@ TEST_F(StoreFile, UnreadableFileIsReportedAndLeftAlone) {
   std::filesystem::create_directories(file_);
   const LoadedStore loaded = load();
   EXPECT_EQ(loaded.store, Store{});
-  EXPECT_EQ(loaded.notice, "Die Serverprofile konnten nicht gelesen werden: " +
-                               std::string(std::strerror(EISDIR)) + error_suffix(EISDIR));
+  EXPECT_EQ(loaded.notice,
+            "Die Serverprofile konnten nicht gelesen werden: " + folder_in_the_way());
   EXPECT_TRUE(std::filesystem::is_directory(file_));
 }
 
@@ -197,8 +211,8 @@ TEST_F(StoreFile, SaveFailsWhenTemporaryFileIsBlocked) {
   const Result<void> saved = save(store);
 
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), "Die Serverprofile konnten nicht gespeichert werden: " +
-                               std::string(std::strerror(EISDIR)) + error_suffix(EISDIR));
+  EXPECT_EQ(saved.error(),
+            "Die Serverprofile konnten nicht gespeichert werden: " + folder_in_the_way());
   EXPECT_EQ(read_bytes(file_), "{}");
 }
 
@@ -245,6 +259,8 @@ TEST_F(StoreFile, TextThatIsNotUtf8IsKeptAsideByTheFirstSave) {
   EXPECT_EQ(folder_entries().size(), 2u);
 }
 
+// Taking a permission away works only where root's override can be dropped (POSIX).
+#ifndef _WIN32
 TEST_F(StoreFile, FileWithoutReadPermissionIsKeptAsideByTheFirstSave) {
   const std::string text = R"({"profiles":[)" + profile_json(kId) + "]}";
   write_bytes(file_, text);
@@ -290,6 +306,7 @@ TEST_F(StoreFile, DamagedFileThatCannotBeMovedIsNeitherCalledSavedNorOverwritten
   ASSERT_EQ(backups().size(), 1u);
   EXPECT_EQ(read_bytes(backups()[0]), "{damaged");
 }
+#endif  // _WIN32
 
 TEST_F(StoreFile, UnloadedFileThatIsGoneByTheSaveNeedsNothingKept) {
   ProfilesFile file(file_, /*unloaded=*/true);
@@ -298,6 +315,7 @@ TEST_F(StoreFile, UnloadedFileThatIsGoneByTheSaveNeedsNothingKept) {
   EXPECT_EQ(folder_entries(), std::vector<std::string>{"profiles.json"});
 }
 
+#ifndef _WIN32
 // A browser-data folder that cannot be reached is not gone: its id stays pending and the file
 // is not rewritten for it.
 TEST_F(StoreFile, UnreachableBrowserDataStaysPending) {
@@ -319,6 +337,7 @@ TEST_F(StoreFile, UnreachableBrowserDataStaysPending) {
   EXPECT_EQ(read_bytes(file_), text);
   EXPECT_EQ(read_bytes(data_ / "profiles" / kId / "cookies.sqlite"), "keep");
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace verdanta::profiles

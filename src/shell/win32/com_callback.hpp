@@ -1,0 +1,81 @@
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <utility>
+
+namespace verdanta::shell::win32 {
+
+// A WebView2 completion or event handler made from a function: `Interface` is the handler
+// interface, `kIid` its id, and `Invoke` takes the two arguments that every such handler gets.
+template <class Interface, const IID& kIid, class First, class Second>
+class ComCallback final : public Interface {
+ public:
+  // The caller owns the one reference it starts with.
+  static ComCallback* make(std::function<HRESULT(First, Second)> function) {
+    return new ComCallback(std::move(function));
+  }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) {
+      return E_POINTER;
+    }
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kIid)) {
+      *out = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) {
+      delete this;
+    }
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(First first, Second second) override {
+    return function_(first, second);
+  }
+
+ private:
+  explicit ComCallback(std::function<HRESULT(First, Second)> function)
+      : function_(std::move(function)) {}
+
+  std::function<HRESULT(First, Second)> function_;
+  std::atomic<ULONG> references_ = 1;
+};
+
+// Releases a COM object at the end of a scope.
+template <class Interface>
+class ComReference {
+ public:
+  ComReference() = default;
+  explicit ComReference(Interface* object) : object_(object) {}
+  ~ComReference() { reset(); }
+  ComReference(const ComReference&) = delete;
+  ComReference& operator=(const ComReference&) = delete;
+
+  Interface* get() const { return object_; }
+  Interface* operator->() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+  Interface** put() {
+    reset();
+    return &object_;
+  }
+  void reset() {
+    if (object_ != nullptr) {
+      object_->Release();
+      object_ = nullptr;
+    }
+  }
+
+ private:
+  Interface* object_ = nullptr;
+};
+
+}  // namespace verdanta::shell::win32

@@ -1,0 +1,217 @@
+#include "shell/win32/web_view.hpp"
+
+#include "platform/os_error_text.hpp"
+#include "platform/windows/wide_text.hpp"
+
+namespace verdanta::shell::win32 {
+
+namespace {
+
+using EnvironmentDone = ComCallback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                    IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                    HRESULT, ICoreWebView2Environment*>;
+using ControllerDone = ComCallback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                   IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                   HRESULT, ICoreWebView2Controller*>;
+using NavigationStarting = ComCallback<ICoreWebView2NavigationStartingEventHandler,
+                                       IID_ICoreWebView2NavigationStartingEventHandler,
+                                       ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
+using NewWindowRequested = ComCallback<ICoreWebView2NewWindowRequestedEventHandler,
+                                       IID_ICoreWebView2NewWindowRequestedEventHandler,
+                                       ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>;
+using NavigationCompleted = ComCallback<ICoreWebView2NavigationCompletedEventHandler,
+                                        IID_ICoreWebView2NavigationCompletedEventHandler,
+                                        ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
+
+std::string failure_text(HRESULT result) {
+  return platform::os_error_text(static_cast<int>(result));
+}
+
+// A string that WebView2 hands out and the receiver frees.
+std::optional<std::string> take_string(HRESULT result, wchar_t* text) {
+  std::optional<std::string> out;
+  if (SUCCEEDED(result) && text != nullptr) {
+    out = platform::utf8_from_wide(text);
+  }
+  CoTaskMemFree(text);
+  return out;
+}
+
+}  // namespace
+
+WebView::WebView(HWND window, std::string address, WindowHooks hooks,
+                 std::function<void(Result<void>)> on_ready)
+    : window_(window),
+      address_(std::move(address)),
+      hooks_(std::move(hooks)),
+      on_ready_(std::move(on_ready)),
+      self_(std::make_shared<WebView*>(this)) {}
+
+WebView::~WebView() {
+  *self_ = nullptr;
+  if (controller_) {
+    controller_->Close();
+  }
+}
+
+Result<std::unique_ptr<WebView>> WebView::attach(const WebView2Loader& loader, HWND window,
+                                                 const std::filesystem::path& data_folder,
+                                                 std::string address, WindowHooks hooks,
+                                                 std::function<void(Result<void>)> on_ready) {
+  std::unique_ptr<WebView> view(
+      new WebView(window, std::move(address), std::move(hooks), std::move(on_ready)));
+  std::weak_ptr<WebView*> self = view->self_;
+  ComReference<EnvironmentDone> done(EnvironmentDone::make(
+      [self](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
+        const auto alive = self.lock();
+        return alive && *alive ? (*alive)->on_environment(result, environment) : S_OK;
+      }));
+  const HRESULT started = loader.create_environment(data_folder.wstring(), nullptr, done.get());
+  if (FAILED(started)) {
+    return fail("Microsoft Edge WebView2 ließ sich nicht starten: " + failure_text(started));
+  }
+  return view;
+}
+
+HRESULT WebView::on_environment(HRESULT result, ICoreWebView2Environment* environment) {
+  if (FAILED(result) || environment == nullptr) {
+    on_ready_(fail("Microsoft Edge WebView2 ließ sich nicht starten: " + failure_text(result)));
+    return S_OK;
+  }
+  std::weak_ptr<WebView*> self = self_;
+  ComReference<ControllerDone> done(
+      ControllerDone::make([self](HRESULT made, ICoreWebView2Controller* controller) -> HRESULT {
+        const auto alive = self.lock();
+        return alive && *alive ? (*alive)->on_controller(made, controller) : S_OK;
+      }));
+  const HRESULT started = environment->CreateCoreWebView2Controller(window_, done.get());
+  if (FAILED(started)) {
+    on_ready_(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(started)));
+  }
+  return S_OK;
+}
+
+HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controller) {
+  if (FAILED(result) || controller == nullptr) {
+    on_ready_(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(result)));
+    return S_OK;
+  }
+  controller->AddRef();
+  *controller_.put() = controller;
+  const HRESULT got = controller->get_CoreWebView2(view_.put());
+  if (FAILED(got) || !view_) {
+    on_ready_(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(got)));
+    return S_OK;
+  }
+  RECT client{};
+  GetClientRect(window_, &client);
+  resize(client);
+  add_hooks();
+  const HRESULT navigated = view_->Navigate(platform::wide_from_utf8(address_).c_str());
+  on_ready_(SUCCEEDED(navigated)
+                ? Result<void>()
+                : fail("Die Seite ließ sich nicht laden: " + failure_text(navigated)));
+  return S_OK;
+}
+
+// Top-level navigations and new windows pass the window's hooks; a refused one stays undone.
+void WebView::add_hooks() {
+  EventRegistrationToken token{};
+  if (hooks_.allow_navigation) {
+    ComReference<NavigationStarting> starting(NavigationStarting::make(
+        [hook = hooks_.allow_navigation](ICoreWebView2*,
+                                         ICoreWebView2NavigationStartingEventArgs* args) {
+          wchar_t* uri = nullptr;
+          const std::optional<std::string> address = take_string(args->get_Uri(&uri), uri);
+          // This event comes for the top-level document only; frames have events of their own.
+          BOOL by_user = FALSE;
+          const bool user_gesture = SUCCEEDED(args->get_IsUserInitiated(&by_user)) && by_user;
+          if (!address || !hook({*address, user_gesture, /*top_level=*/true})) {
+            args->put_Cancel(TRUE);
+          }
+          return S_OK;
+        }));
+    view_->add_NavigationStarting(starting.get(), &token);
+  }
+  if (hooks_.allow_new_window) {
+    ComReference<NewWindowRequested> requested(NewWindowRequested::make(
+        [hook = hooks_.allow_new_window](ICoreWebView2*,
+                                         ICoreWebView2NewWindowRequestedEventArgs* args) {
+          wchar_t* uri = nullptr;
+          const std::optional<std::string> address = take_string(args->get_Uri(&uri), uri);
+          BOOL by_user = FALSE;
+          const bool user_gesture = SUCCEEDED(args->get_IsUserInitiated(&by_user)) && by_user;
+          // Handled without a new view: nothing opens.
+          if (!address || !hook({*address, user_gesture, /*top_level=*/true})) {
+            args->put_Handled(TRUE);
+          }
+          return S_OK;
+        }));
+    view_->add_NewWindowRequested(requested.get(), &token);
+  }
+}
+
+void WebView::resize(const RECT& client) {
+  if (controller_) {
+    controller_->put_Bounds(client);
+  }
+}
+
+Result<void> WebView::evaluate_script(std::string_view script) {
+  if (!view_) {
+    return fail("Die Webansicht ist noch nicht bereit.");
+  }
+  const HRESULT handed = view_->ExecuteScript(platform::wide_from_utf8(script).c_str(), nullptr);
+  if (FAILED(handed)) {
+    return fail(failure_text(handed));
+  }
+  return {};
+}
+
+std::optional<std::string> WebView::current_address() const {
+  if (!view_) {
+    return std::nullopt;
+  }
+  wchar_t* source = nullptr;
+  return take_string(view_->get_Source(&source), source);
+}
+
+Result<void> WebView::install_offline_redirect(
+    std::string offline_address, std::function<bool(const LoadOutcome&)> wants_offline_page) {
+  if (!view_) {
+    return fail("Die Webansicht ist noch nicht bereit.");
+  }
+  ComReference<NavigationCompleted> completed(NavigationCompleted::make(
+      [offline = platform::wide_from_utf8(offline_address), wants = std::move(wants_offline_page)](
+          ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
+        BOOL success = FALSE;
+        COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+        if (HRESULT read = args->get_IsSuccess(&success); FAILED(read)) {
+          return read;
+        }
+        if (HRESULT read = args->get_WebErrorStatus(&status); FAILED(read)) {
+          return read;
+        }
+        // The status code only where the runtime offers the second version of the arguments.
+        int http_status = 0;
+        ComReference<ICoreWebView2NavigationCompletedEventArgs2> second;
+        if (SUCCEEDED(args->QueryInterface(IID_ICoreWebView2NavigationCompletedEventArgs2,
+                                           reinterpret_cast<void**>(second.put())))) {
+          if (HRESULT read = second->get_HttpStatusCode(&http_status); FAILED(read)) {
+            return read;
+          }
+        }
+        if (wants(LoadOutcome{success != FALSE, static_cast<int>(status), http_status})) {
+          sender->Navigate(offline.c_str());
+        }
+        return S_OK;
+      }));
+  EventRegistrationToken token{};
+  const HRESULT added = view_->add_NavigationCompleted(completed.get(), &token);
+  if (FAILED(added)) {
+    return fail(failure_text(added));
+  }
+  return {};
+}
+
+}  // namespace verdanta::shell::win32

@@ -1,0 +1,288 @@
+#include "shell/win32/win32_shell.hpp"
+
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <future>
+#include <iostream>
+#include <mutex>
+
+#include "platform/os_error_text.hpp"
+#include "platform/windows/wide_text.hpp"
+
+namespace verdanta::shell::win32 {
+
+namespace {
+
+constexpr const wchar_t* kDispatcherClass = L"VerdantaDispatcher";
+constexpr UINT kRunTask = WM_APP + 1;
+
+// One task handed to the UI thread; the poster waits for `done`.
+struct Job {
+  const std::function<void()>& task;
+  std::promise<void> done;
+};
+
+std::string missing_window(std::string_view label) {
+  return "Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.";
+}
+
+void run_job(LPARAM lparam) {
+  auto* job = reinterpret_cast<Job*>(lparam);
+  job->task();
+  job->done.set_value();
+}
+
+}  // namespace
+
+Win32Shell::Win32Shell(WebView2Loader loader, std::function<void()> tell_missing_runtime,
+                       HWND dispatcher)
+    : loader_(loader),
+      tell_missing_runtime_(std::move(tell_missing_runtime)),
+      ui_thread_(GetCurrentThreadId()),
+      dispatcher_(dispatcher) {}
+
+Result<std::unique_ptr<Win32Shell>> Win32Shell::create(WebView2Loader loader,
+                                                       std::function<void()> tell_missing_runtime) {
+  // WebView2 lives in the UI thread's single-threaded apartment.
+  const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(apartment)) {
+    return fail(platform::os_error_text(static_cast<int>(apartment)));
+  }
+  WNDCLASSEXW dispatcher_class{};
+  dispatcher_class.cbSize = sizeof dispatcher_class;
+  dispatcher_class.lpfnWndProc = dispatcher_procedure;
+  dispatcher_class.hInstance = GetModuleHandleW(nullptr);
+  dispatcher_class.lpszClassName = kDispatcherClass;
+  RegisterClassExW(&dispatcher_class);
+  HWND dispatcher = CreateWindowExW(0, kDispatcherClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+  if (dispatcher == nullptr) {
+    return fail(platform::os_error_text(static_cast<int>(GetLastError())));
+  }
+  return std::unique_ptr<Win32Shell>(
+      new Win32Shell(loader, std::move(tell_missing_runtime), dispatcher));
+}
+
+Win32Shell::~Win32Shell() {
+  windows_.clear();
+  DestroyWindow(dispatcher_);
+}
+
+LRESULT CALLBACK Win32Shell::dispatcher_procedure(HWND window, UINT message, WPARAM wparam,
+                                                  LPARAM lparam) {
+  if (message == kRunTask) {
+    run_job(lparam);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void Win32Shell::on_ui_thread(const std::function<void()>& task) {
+  if (GetCurrentThreadId() == ui_thread_) {
+    task();
+    return;
+  }
+  Job job{task, {}};
+  std::future<void> done = job.done.get_future();
+  {
+    const std::lock_guard lock(loop_end_);
+    if (loop_ended_ || !PostMessageW(dispatcher_, kRunTask, 0, reinterpret_cast<LPARAM>(&job))) {
+      return;
+    }
+  }
+  done.wait();
+}
+
+Result<void> Win32Shell::run(const std::function<Result<void>()>& set_up) {
+  if (Result<void> ready = set_up(); !ready) {
+    return ready;
+  }
+  MSG message;
+  while (!windows_.empty() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  // Tasks posted before the end still run, so that nobody waits for them in vain.
+  const std::lock_guard lock(loop_end_);
+  while (PeekMessageW(&message, dispatcher_, kRunTask, kRunTask, PM_REMOVE)) {
+    run_job(message.lParam);
+  }
+  loop_ended_ = true;
+  return {};
+}
+
+Win32Shell::Window* Win32Shell::find(std::string_view label) {
+  const auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : &found->second;
+}
+
+// The loop ends when the last window has gone.
+void Win32Shell::forget(const std::string& label) {
+  windows_.erase(label);
+  if (windows_.empty()) {
+    PostQuitMessage(0);
+  }
+}
+
+bool Win32Shell::has_window(std::string_view label) {
+  bool found = false;
+  on_ui_thread([&] { found = find(label) != nullptr; });
+  return found;
+}
+
+Result<void> Win32Shell::create_window(const WindowSettings& settings) {
+  Result<void> created = fail("Das Programm wird gerade beendet.");
+  on_ui_thread([&] {
+    if (find(settings.label) != nullptr) {
+      created = fail("Es gibt schon ein Fenster mit der Bezeichnung „" + settings.label + "“.");
+      return;
+    }
+    // Without a runtime no view can be made; the user is told why, once.
+    if (auto runtime = loader_.runtime_version(); !runtime) {
+      if (!told_missing_runtime_ && tell_missing_runtime_) {
+        told_missing_runtime_ = true;
+        tell_missing_runtime_();
+      }
+      created = fail(runtime.error());
+      return;
+    }
+    if (settings.command_bridge) {
+      created = fail("Die Befehlsbrücke gibt es unter Windows noch nicht.");
+      return;
+    }
+    const std::string label = settings.label;
+    TopLevelWindow::Handlers handlers;
+    handlers.on_menu = [on_menu = settings.hooks.on_menu, label](const std::string& item) {
+      if (on_menu) {
+        on_menu(label, item);
+      }
+    };
+    handlers.on_resize = [this, label](const RECT& client) {
+      if (Window* window = find(label); window != nullptr && window->view) {
+        window->view->resize(client);
+      }
+    };
+    handlers.on_destroyed = [this, label] { forget(label); };
+    auto frame = TopLevelWindow::create(settings, std::move(handlers));
+    if (!frame) {
+      created = fail(frame.error());
+      return;
+    }
+    // A view that cannot be finished later closes its window; the reason goes to the error
+    // output, since the caller has long had its answer.
+    auto view = WebView::attach(
+        loader_, (*frame)->handle(), settings.data_folder, settings.address, settings.hooks,
+        [this, label](Result<void> ready) {
+          if (!ready) {
+            std::cerr << "Das Fenster konnte nicht geöffnet werden: " << ready.error() << '\n';
+            if (Window* window = find(label)) {
+              window->frame->request_close();
+            }
+          }
+        });
+    if (!view) {
+      created = fail(view.error());
+      return;
+    }
+    Window& window = windows_[label];
+    window.frame = std::move(frame).value();
+    window.view = std::move(view).value();
+    window.frame->show();
+    created = {};
+  });
+  return created;
+}
+
+void Win32Shell::show_window(std::string_view label) {
+  on_ui_thread([&] {
+    if (Window* window = find(label)) {
+      window->frame->show();
+    }
+  });
+}
+
+void Win32Shell::set_title(std::string_view label, std::string_view title) {
+  on_ui_thread([&] {
+    if (Window* window = find(label)) {
+      window->frame->set_title(title);
+    }
+  });
+}
+
+void Win32Shell::set_title_bar_color(std::string_view label, std::optional<Rgb> color) {
+  on_ui_thread([&] {
+    if (Window* window = find(label)) {
+      window->frame->set_title_bar_color(color);
+    }
+  });
+}
+
+void Win32Shell::request_close(std::string_view label) {
+  on_ui_thread([&] {
+    if (Window* window = find(label)) {
+      window->frame->request_close();
+    }
+  });
+}
+
+void Win32Shell::destroy_window(std::string_view label) {
+  on_ui_thread([&] {
+    if (find(label) != nullptr) {
+      forget(std::string(label));
+    }
+  });
+}
+
+Result<void> Win32Shell::evaluate_script(std::string_view label, std::string_view script) {
+  Result<void> handed = fail(missing_window(label));
+  on_ui_thread([&] {
+    if (Window* window = find(label)) {
+      handed = window->view->evaluate_script(script);
+    }
+  });
+  return handed;
+}
+
+std::optional<std::string> Win32Shell::current_address(std::string_view label) {
+  std::optional<std::string> address;
+  on_ui_thread([&] {
+    if (Window* window = find(label)) {
+      address = window->view->current_address();
+    }
+  });
+  return address;
+}
+
+Result<void> Win32Shell::install_offline_redirect(
+    std::string_view label, std::string offline_address,
+    std::function<bool(const LoadOutcome&)> wants_offline_page) {
+  Result<void> installed = fail(missing_window(label));
+  on_ui_thread([&] {
+    if (Window* window = find(label)) {
+      installed = window->view->install_offline_redirect(std::move(offline_address),
+                                                         std::move(wants_offline_page));
+    }
+  });
+  return installed;
+}
+
+Result<void> Win32Shell::open_in_default_application(const std::string& address) {
+  const std::wstring wide = platform::wide_from_utf8(address);
+  SHELLEXECUTEINFOW execute{};
+  execute.cbSize = sizeof execute;
+  execute.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  execute.lpVerb = L"open";
+  execute.lpFile = wide.c_str();
+  execute.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&execute)) {
+    return fail(platform::os_error_text(static_cast<int>(GetLastError())));
+  }
+  return {};
+}
+
+void Win32Shell::spawn(std::function<void()> task) {
+  runtime_.spawn(std::move(task));
+}
+
+}  // namespace verdanta::shell::win32

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "shell/shell.hpp"
+#include "shell/win32/task_runtime.hpp"
+#include "shell/win32/top_level_window.hpp"
+#include "shell/win32/web_view.hpp"
+#include "shell/win32/webview2_loader.hpp"
+
+namespace verdanta::shell::win32 {
+
+// The Windows shell: Win32 windows, each with one WebView2 view, found by label; every window
+// operation runs on the UI thread, the thread that made the shell and runs its message loop.
+class Win32Shell final : public Shell {
+ public:
+  // On the thread that will run the message loop. `tell_missing_runtime` is called, once, when a
+  // window cannot be made for want of the WebView2 runtime (the program shows its dialog).
+  static Result<std::unique_ptr<Win32Shell>> create(WebView2Loader loader,
+                                                    std::function<void()> tell_missing_runtime);
+  ~Win32Shell() override;
+
+  // Runs `set_up` on the UI thread, then the message loop until the last window has closed.
+  // Fails with the set-up's failure.
+  Result<void> run(const std::function<Result<void>()>& set_up);
+
+  bool has_window(std::string_view label) override;
+  Result<void> create_window(const WindowSettings& settings) override;
+  void show_window(std::string_view label) override;
+  void set_title(std::string_view label, std::string_view title) override;
+  void set_title_bar_color(std::string_view label, std::optional<Rgb> color) override;
+  void request_close(std::string_view label) override;
+  void destroy_window(std::string_view label) override;
+  Result<void> evaluate_script(std::string_view label, std::string_view script) override;
+  std::optional<std::string> current_address(std::string_view label) override;
+  Result<void> install_offline_redirect(
+      std::string_view label, std::string offline_address,
+      std::function<bool(const LoadOutcome&)> wants_offline_page) override;
+  Result<void> open_in_default_application(const std::string& address) override;
+  void spawn(std::function<void()> task) override;
+
+ private:
+  struct Window {
+    std::unique_ptr<TopLevelWindow> frame;
+    std::unique_ptr<WebView> view;
+  };
+
+  Win32Shell(WebView2Loader loader, std::function<void()> tell_missing_runtime, HWND dispatcher);
+  // Runs `task` on the UI thread and waits for it; on the UI thread itself it runs at once.
+  // Once the message loop has ended nothing runs any more.
+  void on_ui_thread(const std::function<void()>& task);
+  static LRESULT CALLBACK dispatcher_procedure(HWND window, UINT message, WPARAM wparam,
+                                               LPARAM lparam);
+  Window* find(std::string_view label);
+  void forget(const std::string& label);
+
+  WebView2Loader loader_;
+  std::function<void()> tell_missing_runtime_;
+  DWORD ui_thread_;
+  HWND dispatcher_;
+  // Keeps the end of the message loop and the posting of a task apart, so that no task is
+  // posted after the last pending ones have run.
+  std::mutex loop_end_;
+  bool loop_ended_ = false;
+  // UI thread only.
+  std::map<std::string, Window, std::less<>> windows_;
+  bool told_missing_runtime_ = false;
+  TaskRuntime runtime_{4};
+};
+
+}  // namespace verdanta::shell::win32

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The Windows program's --print-policy over registry values written with `wine reg add`, inside
+# a private Wine prefix made by tools/wine-run.sh: the policy table that the Linux program is held
+# to as well (tests/support/policy_table.txt), then what only the registry has.
+# Usage: tools/wine-run.sh tests/windows/print_policy_test.sh verdanta.exe
+set -euo pipefail
+. "$(dirname "$0")/checks.sh"
+program=$1
+table=$(dirname "$0")/../support/policy_table.txt
+machine='HKLM\SOFTWARE\Policies\Verdanta'
+user='HKCU\SOFTWARE\Policies\Verdanta'
+
+reg() {
+  "$WINE" reg "$@" /f /reg:64 >/dev/null 2>&1
+}
+clear_policies() {
+  reg delete "$machine" || true
+  reg delete "$user" || true
+}
+print_policy() {
+  "$WINE" "$program" --print-policy 2>&1 | tr -d '\r'
+}
+
+while IFS= read -r row; do
+  [[ "$row" == "#"* ]] && continue
+  values=${row%%$'\t'*}
+  expected=${row#*$'\t'}
+  clear_policies
+  IFS=';' read -r -a entries <<<"$values"
+  for entry in "${entries[@]}"; do
+    IFS='|' read -r name type data <<<"$entry"
+    reg add "$machine" /v "$name" /t "$type" /d "$data"
+  done
+  got=$(print_policy)
+  check "[$values] gives $expected, got $got" '[ "$got" = "$expected" ]'
+done <"$table"
+
+# The same values for the user only are no policy.
+clear_policies
+reg add "$user" /v ServerUrl /t REG_SZ /d server.example
+got=$(print_policy)
+check "a user's own ServerUrl is ignored, got $got" '[ "$got" = "{\"policy\":\"none\"}" ]'
+
+# Another value type is the system's text for ERROR_BAD_FILE_TYPE (Wine has none, so only the
+# code can be checked here).
+clear_policies
+reg add "$machine" /v ServerUrl /t REG_DWORD /d 1
+got=$(print_policy)
+check "REG_DWORD gives error 222, got $got" \
+  '[[ "$got" == "{\"policy\":\"blocked\",\"message\":\"Die Servervorgabe deines Administrators ist fehlerhaft. Bitte wende dich an ihn. ("*" (os error 222))\"}" ]]'
+report

@@ -1,0 +1,109 @@
+#include "shell/win32/top_level_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace verdanta::shell::win32 {
+namespace {
+
+std::wstring window_text(HWND window) {
+  std::wstring text(256, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), 256)));
+  return text;
+}
+
+std::wstring menu_text(HMENU menu, UINT position) {
+  std::wstring text(256, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetMenuStringW(menu, position, text.data(), 256, MF_BYPOSITION)));
+  return text;
+}
+
+void run_pending_messages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+WindowSettings server_window_settings() {
+  WindowSettings settings;
+  settings.label = "server-0123456789abcdef01234567";
+  settings.title = "B\xc3\xbcro \xe2\x80\x93 server.example \xc2\xb7 Verdanta";
+  settings.width = 1280;
+  settings.height = 860;
+  settings.min_width = 420;
+  settings.min_height = 600;
+  settings.menu = Menu{"Server",
+                       {{"selector",
+                         "Serverauswahl \xc3\xb6"
+                         "ffnen"},
+                        {"reload", "Seite neu laden"}}};
+  return settings;
+}
+
+TEST(TopLevelWindow, TitleMenuAndSizesInLogicalPixels) {
+  auto window = TopLevelWindow::create(server_window_settings(), {});
+  ASSERT_TRUE(window) << window.error();
+  HWND handle = (*window)->handle();
+  EXPECT_EQ(window_text(handle), L"B\u00fcro \u2013 server.example \u00b7 Verdanta");
+
+  HMENU bar = GetMenu(handle);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(GetMenuItemCount(bar), 1);
+  EXPECT_EQ(menu_text(bar, 0), L"Server");
+  HMENU items = GetSubMenu(bar, 0);
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(GetMenuItemCount(items), 2);
+  EXPECT_EQ(menu_text(items, 0), L"Serverauswahl \u00f6ffnen");
+  EXPECT_EQ(menu_text(items, 1), L"Seite neu laden");
+
+  const UINT dpi = GetDpiForWindow(handle);
+  RECT client{};
+  GetClientRect(handle, &client);
+  EXPECT_EQ(client.right - client.left, MulDiv(1280, static_cast<int>(dpi), 96));
+  EXPECT_EQ(client.bottom - client.top, MulDiv(860, static_cast<int>(dpi), 96));
+
+  MINMAXINFO limits{};
+  SendMessageW(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  RECT smallest{0, 0, MulDiv(420, static_cast<int>(dpi), 96),
+                MulDiv(600, static_cast<int>(dpi), 96)};
+  AdjustWindowRectExForDpi(&smallest, WS_OVERLAPPEDWINDOW, TRUE, 0, dpi);
+  EXPECT_EQ(limits.ptMinTrackSize.x, smallest.right - smallest.left);
+  EXPECT_EQ(limits.ptMinTrackSize.y, smallest.bottom - smallest.top);
+
+  (*window)->set_title("Neu");
+  EXPECT_EQ(window_text(handle), L"Neu");
+}
+
+TEST(TopLevelWindow, MenuItemsReachTheHookByIdAndCloseEndsTheWindow) {
+  std::vector<std::string> chosen;
+  bool destroyed = false;
+  TopLevelWindow::Handlers handlers;
+  handlers.on_menu = [&](const std::string& id) { chosen.push_back(id); };
+  handlers.on_destroyed = [&] { destroyed = true; };
+  auto window = TopLevelWindow::create(server_window_settings(), handlers);
+  ASSERT_TRUE(window) << window.error();
+  HWND handle = (*window)->handle();
+  HMENU items = GetSubMenu(GetMenu(handle), 0);
+
+  SendMessageW(handle, WM_COMMAND, MAKEWPARAM(GetMenuItemID(items, 1), 0), 0);
+  SendMessageW(handle, WM_COMMAND, MAKEWPARAM(GetMenuItemID(items, 0), 0), 0);
+  SendMessageW(handle, WM_COMMAND, MAKEWPARAM(GetMenuItemID(items, 1) + 1, 0), 0);
+  EXPECT_EQ(chosen, (std::vector<std::string>{"reload", "selector"}));
+
+  (*window)->set_title_bar_color(Rgb{22, 101, 52});
+  (*window)->set_title_bar_color(std::nullopt);
+  (*window)->show();
+  (*window)->request_close();
+  EXPECT_FALSE(destroyed);  // a request, carried out by the message loop
+  run_pending_messages();
+  EXPECT_TRUE(destroyed);
+  EXPECT_FALSE(IsWindow(handle));
+}
+
+}  // namespace
+}  // namespace verdanta::shell::win32
