@@ -16,4 +16,10 @@ bool pump_until(const std::function<bool()>& done,
 // The last top-level window with this title, or nullptr.
 GtkWindow* toplevel_titled(const std::string& title);
 
+// The first widget of `type` at or below `widget`, depth first, or nullptr.
+GtkWidget* descendant_of_type(GtkWidget* widget, GType type);
+
+// A key press as GTK delivers it from the keyboard to `window`, with these modifiers held.
+void press_key(GtkWidget* window, guint keyval, GdkModifierType modifiers = GdkModifierType(0));
+
 }  // namespace verdanta::test

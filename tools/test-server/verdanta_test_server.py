@@ -125,6 +125,8 @@ DOWNLOAD_PAGES = {
     "/download-frame": DOWNLOAD_LINKS,
     "/fullscreen": FULLSCREEN,
     "/permissions": PERMISSIONS,
+    # Three matches for a search that ignores case.
+    "/find": "<p>Apfel, Birne, apfel und APFEL</p>",
 }
 
 

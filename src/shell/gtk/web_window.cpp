@@ -11,6 +11,7 @@
 #include "shell/gtk/fullscreen_guard.hpp"
 #include "shell/gtk/load_outcome.hpp"
 #include "shell/gtk/permission_requests.hpp"
+#include "shell/gtk/view_keys.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
@@ -163,6 +164,9 @@ void WebWindow::build(const WindowSettings& settings) {
   // The minimum inner size is the web view's; the window adds its bars to it.
   gtk_widget_set_size_request(GTK_WIDGET(view), settings.min_width, settings.min_height);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  if (server_origin_) {
+    attach_view_keys(GTK_WINDOW(window), GTK_BOX(box), view, settings.data_folder);
+  }
   gtk_container_add(GTK_CONTAINER(window), box);
   // A hidden menu bar measures zero; the window itself is shown last, at its size.
   gtk_widget_show_all(box);

@@ -27,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::descendant_of_type;
 using test::pump_until;
 using testing::read_bytes;
 using testing::write_bytes;
@@ -66,21 +67,6 @@ std::vector<std::string> downloaded_files() {
 
 void settle() {
   pump_until([] { return false; }, 1500ms);
-}
-
-GtkWidget* find_widget(GtkWidget* widget, GType type) {
-  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) {
-    return widget;
-  }
-  GtkWidget* found = nullptr;
-  if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* it = children; it != nullptr && found == nullptr; it = it->next) {
-      found = find_widget(GTK_WIDGET(it->data), type);
-    }
-    g_list_free(children);
-  }
-  return found;
 }
 
 // The first visible top-level window that passes `test`, or nullptr.
@@ -123,12 +109,12 @@ GtkDialog* replace_question() {
 std::optional<std::string> fullscreen_notice_shown() {
   GtkWindow* popup = visible_window([](GtkWindow* w) {
     return gtk_window_get_window_type(w) == GTK_WINDOW_POPUP &&
-           find_widget(GTK_WIDGET(w), GTK_TYPE_LABEL) != nullptr;
+           descendant_of_type(GTK_WIDGET(w), GTK_TYPE_LABEL) != nullptr;
   });
   if (popup == nullptr) {
     return std::nullopt;
   }
-  return gtk_label_get_text(GTK_LABEL(find_widget(GTK_WIDGET(popup), GTK_TYPE_LABEL)));
+  return gtk_label_get_text(GTK_LABEL(descendant_of_type(GTK_WIDGET(popup), GTK_TYPE_LABEL)));
 }
 
 // What the user does in the save dialog: the file chooser asks its replace question inside a
@@ -227,10 +213,11 @@ class ServerWindowGuardsTest : public ::testing::Test {
   std::string label() const { return server_window_label(kId); }
 
   WebKitWebView* view() {
-    GtkWindow* window = visible_window(
-        [](GtkWindow* w) { return find_widget(GTK_WIDGET(w), WEBKIT_TYPE_WEB_VIEW) != nullptr; });
+    GtkWindow* window = visible_window([](GtkWindow* w) {
+      return descendant_of_type(GTK_WIDGET(w), WEBKIT_TYPE_WEB_VIEW) != nullptr;
+    });
     return window != nullptr
-               ? WEBKIT_WEB_VIEW(find_widget(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW))
+               ? WEBKIT_WEB_VIEW(descendant_of_type(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW))
                : nullptr;
   }
 
@@ -432,11 +419,11 @@ TEST_F(ServerWindowGuardsTest, PopupOfTheServerAsksBeforeDownloading) {
   ASSERT_TRUE(pump_until(
       [&] {
         GtkWindow* window = visible_window([&](GtkWindow* w) {
-          auto* found = find_widget(GTK_WIDGET(w), WEBKIT_TYPE_WEB_VIEW);
+          auto* found = descendant_of_type(GTK_WIDGET(w), WEBKIT_TYPE_WEB_VIEW);
           return found != nullptr && found != GTK_WIDGET(opener);
         });
         popup = window != nullptr
-                    ? WEBKIT_WEB_VIEW(find_widget(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW))
+                    ? WEBKIT_WEB_VIEW(descendant_of_type(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW))
                     : nullptr;
         const char* uri = popup != nullptr ? webkit_web_view_get_uri(popup) : nullptr;
         return uri != nullptr && !webkit_web_view_is_loading(popup) && uri == origin_ + "/";
