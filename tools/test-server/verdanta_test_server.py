@@ -125,6 +125,11 @@ DOWNLOAD_PAGES = {
     "/download-frame": DOWNLOAD_LINKS,
     "/fullscreen": FULLSCREEN,
     "/permissions": PERMISSIONS,
+    # A foreign frame asks for notifications when told to; the page's title shows the answer.
+    "/permissions-framed": "<iframe id=\"frame\" src=\"FOREIGN/permission-frame\"></iframe><script>"
+    "addEventListener('message', (e) => { document.title = 'Rahmen: ' + e.data; });</script>",
+    "/permission-frame": "<script>addEventListener('message', async () => {"
+    "parent.postMessage(await Notification.requestPermission(), '*'); });</script>",
     # Three matches for a search that ignores case.
     "/find": "<p>Apfel, Birne, apfel und APFEL</p>",
 }

@@ -10,6 +10,7 @@
 #include "shell/gtk/download_consent.hpp"
 #include "shell/gtk/fullscreen_guard.hpp"
 #include "shell/gtk/load_outcome.hpp"
+#include "shell/gtk/permission_bar.hpp"
 #include "shell/gtk/permission_requests.hpp"
 #include "shell/gtk/view_keys.hpp"
 
@@ -166,6 +167,8 @@ void WebWindow::build(const WindowSettings& settings) {
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
   if (server_origin_) {
     attach_view_keys(GTK_WINDOW(window), GTK_BOX(box), view, settings.data_folder);
+    attach_permission_bar(GTK_HEADER_BAR(header_bar_), GTK_BOX(box), view, *server_origin_,
+                          settings.data_folder / "site-permissions");
   }
   gtk_container_add(GTK_CONTAINER(window), box);
   // A hidden menu bar measures zero; the window itself is shown last, at its size.

@@ -210,6 +210,25 @@ class ServerWindowGuardsTest : public ::testing::Test {
     settle();
   }
 
+  // The selection window, with the command bridge and no server, showing `address`.
+  void open_selection_window(const std::string& address) {
+    shell::WindowSettings settings;
+    settings.label = "selector";
+    settings.title = "Auswahl";
+    settings.address = address;
+    settings.width = settings.min_width = 640;
+    settings.height = settings.min_height = 480;
+    settings.data_folder = folder_ / "data" / "selector";
+    settings.command_bridge = true;
+    ASSERT_TRUE(shell_->create_window(settings).ok());
+    ASSERT_TRUE(pump_until(
+        [&] {
+          return view() != nullptr && !webkit_web_view_is_loading(view()) &&
+                 shell_->current_address("selector") == address;
+        },
+        kLoadLimit));
+  }
+
   std::string label() const { return server_window_label(kId); }
 
   WebKitWebView* view() {
@@ -377,9 +396,10 @@ TEST_F(ServerWindowGuardsTest, ForeignFrameCannotDownload) {
   EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
 }
 
-TEST_F(ServerWindowGuardsTest, PermissionsAreDeniedWithoutAsking) {
-  open("/permissions");
-  run("ask()");
+// The selection window asks nobody: whatever it shows is refused every permission.
+TEST_F(ServerWindowGuardsTest, SelectionWindowRefusesPermissionsWithoutAsking) {
+  open_selection_window(origin_ + "/permissions");
+  ASSERT_TRUE(shell_->evaluate_script("selector", "ask()").ok());
   EXPECT_TRUE(pump_until([&] { return page_title().starts_with("denied"); }, kLoadLimit))
       << page_title();
   // The engine answers "prompt" for camera and microphone until the page has asked for them,
@@ -388,6 +408,9 @@ TEST_F(ServerWindowGuardsTest, PermissionsAreDeniedWithoutAsking) {
             "denied geolocation error 1 geolocation=denied notifications=denied camera=prompt "
             "microphone=prompt");
   EXPECT_EQ(visible_window([](GtkWindow* w) { return GTK_IS_DIALOG(w); }), nullptr);
+  EXPECT_EQ(descendant_of_type(GTK_WIDGET(visible_window([](GtkWindow*) { return true; })),
+                               GTK_TYPE_INFO_BAR),
+            nullptr);
 }
 
 // A script may click the button itself (the engine takes a script of the program for a user's
@@ -446,21 +469,7 @@ TEST_F(ServerWindowGuardsTest, PopupOfTheServerAsksBeforeDownloading) {
 
 // The selection window has no server: nothing it shows may download or fill the screen.
 TEST_F(ServerWindowGuardsTest, SelectionWindowNeitherDownloadsNorGoesFullscreen) {
-  shell::WindowSettings settings;
-  settings.label = "selector";
-  settings.title = "Auswahl";
-  settings.address = "about:blank";
-  settings.width = settings.min_width = 640;
-  settings.height = settings.min_height = 480;
-  settings.data_folder = folder_ / "data" / "selector";
-  settings.command_bridge = true;
-  ASSERT_TRUE(shell_->create_window(settings).ok());
-  ASSERT_TRUE(pump_until(
-      [&] {
-        return view() != nullptr && !webkit_web_view_is_loading(view()) &&
-               shell_->current_address("selector") == "about:blank";
-      },
-      kLoadLimit));
+  open_selection_window("about:blank");
   ASSERT_TRUE(
       shell_
           ->evaluate_script("selector",

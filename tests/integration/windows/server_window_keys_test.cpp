@@ -1,6 +1,4 @@
-// The keys of a server window on the real GTK shell, against the local HTTPS test server. Runs
-// inside run-in-test-world.sh, which makes server.example resolve to 127.0.0.1 and trusts the
-// test CA. Keys arrive at the window as GTK delivers them from the keyboard.
+// The keys of a server window; they arrive at the window as GTK delivers them from the keyboard.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -9,27 +7,14 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "gtk_windows.hpp"
-#include "shell/gtk/gtk_shell.hpp"
-#include "temp_folder.hpp"
-#include "test_server.hpp"
-#include "windows/server_window.hpp"
+#include "server_window_fixture.hpp"
 
 namespace verdanta::windows {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using test::descendant_of_type;
-using test::press_key;
-using test::pump_until;
-
-constexpr auto kLoadLimit = 10s;
-constexpr auto kId = "0123456789abcdef01234567";
 constexpr auto kCtrl = GDK_CONTROL_MASK;
 constexpr auto kCtrlShift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
 
@@ -37,77 +22,8 @@ void settle() {
   pump_until([] { return false; }, 500ms);
 }
 
-std::string text_of(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class ServerWindowKeysTest : public ::testing::Test {
+class ServerWindowKeysTest : public ServerWindowFixture {
  protected:
-  void SetUp() override {
-    origin_ = "https://server.example:" + std::to_string(server_.port());
-    start_shell();
-  }
-
-  void TearDown() override { shell_.reset(); }
-
-  void start_shell() {
-    shell::gtk::GtkShellOptions options;
-    options.window_state_file = folder_ / ".window-state.json";
-    auto created = shell::gtk::GtkShell::create(std::move(options));
-    ASSERT_TRUE(created.ok()) << created.error();
-    shell_ = std::move(created).value();
-  }
-
-  // The profile's server window, started at `path` of the server.
-  void open(const std::string& path) {
-    const profiles::Profile profile{kId, "Büro", "green", origin_, ""};
-    auto settings = server_window_settings(*shell_, profile, folder_ / "data");
-    ASSERT_TRUE(settings);
-    data_folder_ = settings.value().data_folder;
-    settings.value().address = origin_ + path;
-    ASSERT_TRUE(shell_->create_window(*settings).ok());
-    wait_for_address(path);
-  }
-
-  void wait_for_address(const std::string& path) {
-    ASSERT_TRUE(pump_until(
-        [&] {
-          return view() != nullptr && !webkit_web_view_is_loading(view()) &&
-                 shell_->current_address(label()) == origin_ + path;
-        },
-        kLoadLimit))
-        << shell_->current_address(label()).value_or("");
-  }
-
-  std::string label() const { return server_window_label(kId); }
-
-  GtkWidget* window() {
-    GtkWindow* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* it = all; it != nullptr && found == nullptr; it = it->next) {
-      auto* candidate = GTK_WINDOW(it->data);
-      if (gtk_widget_get_visible(GTK_WIDGET(candidate)) &&
-          descendant_of_type(GTK_WIDGET(candidate), WEBKIT_TYPE_WEB_VIEW) != nullptr) {
-        found = candidate;
-      }
-    }
-    g_list_free(all);
-    return GTK_WIDGET(found);
-  }
-
-  WebKitWebView* view() {
-    GtkWidget* shown = window();
-    return shown != nullptr ? WEBKIT_WEB_VIEW(descendant_of_type(shown, WEBKIT_TYPE_WEB_VIEW))
-                            : nullptr;
-  }
-
-  void press(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) {
-    press_key(window(), keyval, modifiers);
-  }
-
   std::vector<test::RecordedRequest> requests_for(const std::string& target) const {
     std::vector<test::RecordedRequest> found;
     for (const auto& request : server_.requests()) {
@@ -121,12 +37,6 @@ class ServerWindowKeysTest : public ::testing::Test {
   int zoom_percent() {
     return static_cast<int>(std::lround(webkit_web_view_get_zoom_level(view()) * 100));
   }
-
-  testing::TempFolder folder_;
-  test::TestServer server_;
-  std::string origin_;
-  fs::path data_folder_;
-  std::unique_ptr<shell::gtk::GtkShell> shell_;
 };
 
 // Each reload key fetches the page again; only Ctrl+Shift+R asks past every cache on the way.
