@@ -44,6 +44,37 @@ GtkWidget* descendant_of_type(GtkWidget* widget, GType type) {
   return found;
 }
 
+std::vector<GtkWidget*> visible_descendants(GtkWidget* widget) {
+  std::vector<GtkWidget*> found;
+  if (!gtk_widget_get_visible(widget)) {
+    return found;
+  }
+  found.push_back(widget);
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* it = children; it != nullptr; it = it->next) {
+      const auto below = visible_descendants(GTK_WIDGET(it->data));
+      found.insert(found.end(), below.begin(), below.end());
+    }
+    g_list_free(children);
+  }
+  return found;
+}
+
+std::vector<std::string> visible_texts(GtkWidget* widget) {
+  std::vector<std::string> texts;
+  for (GtkWidget* shown : visible_descendants(widget)) {
+    const char* text = GTK_IS_BUTTON(shown) ? gtk_button_get_label(GTK_BUTTON(shown))
+                       : GTK_IS_LABEL(shown) && !GTK_IS_BUTTON(gtk_widget_get_parent(shown))
+                           ? gtk_label_get_text(GTK_LABEL(shown))
+                           : nullptr;
+    if (text != nullptr) {
+      texts.emplace_back(text);
+    }
+  }
+  return texts;
+}
+
 void press_key(GtkWidget* window, guint keyval, GdkModifierType modifiers) {
   GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
   event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));

@@ -94,7 +94,8 @@ DOWNLOAD_LINKS = (
     "<a id=\"attachment\" href=\"/attachment\">Anhang</a> "
     "<a id=\"named\" download=\"Notiz.txt\" href=\"/plain\">Notiz</a> "
     "<a id=\"data\" download=\"Daten.txt\" href=\"data:text/plain,Daten\">Daten</a> "
-    "<a id=\"blob\" download=\"Blob.txt\">Blob</a>"
+    "<a id=\"blob\" download=\"Blob.txt\">Blob</a> "
+    "<a id=\"slow\" href=\"/slow-attachment\">Langsam</a>"
     "<script>document.getElementById('blob').href = URL.createObjectURL(new Blob(['Blob']));"
     "addEventListener('message', (e) => document.getElementById(e.data).click());</script>"
 )
@@ -230,6 +231,18 @@ class Handler(BaseHTTPRequestHandler):
                 "application/octet-stream",
                 {"Content-Disposition": "attachment; filename=\"../Bericht.txt\""},
             )
+        elif self.path == "/slow-attachment":
+            # Half of the file at once, then nothing: a download that stays under way until the
+            # client gives up.
+            self.send_head(
+                200,
+                "application/octet-stream",
+                200000,
+                {"Content-Disposition": "attachment; filename=\"Langsam.bin\""},
+            )
+            self.wfile.write(b"x" * 100000)
+            self.wfile.flush()
+            self.hold()
         elif self.path == "/plain":
             self.send_body(200, PLAIN, "text/plain; charset=utf-8")
         else:

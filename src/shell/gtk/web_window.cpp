@@ -8,6 +8,7 @@
 #include "check/url.hpp"
 #include "shell/gtk/command_bridge.hpp"
 #include "shell/gtk/download_consent.hpp"
+#include "shell/gtk/download_list.hpp"
 #include "shell/gtk/fullscreen_guard.hpp"
 #include "shell/gtk/load_outcome.hpp"
 #include "shell/gtk/permission_bar.hpp"
@@ -169,6 +170,7 @@ void WebWindow::build(const WindowSettings& settings) {
     attach_view_keys(GTK_WINDOW(window), GTK_BOX(box), view, settings.data_folder);
     attach_permission_bar(GTK_HEADER_BAR(header_bar_), GTK_BOX(box), view, *server_origin_,
                           settings.data_folder / "site-permissions");
+    attach_download_list(GTK_HEADER_BAR(header_bar_), view);
   }
   gtk_container_add(GTK_CONTAINER(window), box);
   // A hidden menu bar measures zero; the window itself is shown last, at its size.

@@ -396,6 +396,50 @@ TEST_F(ServerWindowGuardsTest, ForeignFrameCannotDownload) {
   EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
 }
 
+// A saved download shows in the title bar's list: its progress and size while it runs,
+// "Abbrechen" to stop it, and once complete its size with the buttons to open it.
+TEST_F(ServerWindowGuardsTest, SavedDownloadsAreListedWithProgress) {
+  open("/downloads");
+  GtkWidget* title_bar =
+      gtk_window_get_titlebar(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view()))));
+  GtkWidget* button = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(title_bar));
+  for (GList* it = children; it != nullptr; it = it->next) {
+    const char* tip = gtk_widget_get_tooltip_text(GTK_WIDGET(it->data));
+    if (GTK_IS_MENU_BUTTON(it->data) && tip != nullptr && std::string(tip) == "Downloads") {
+      button = GTK_WIDGET(it->data);
+    }
+  }
+  g_list_free(children);
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(gtk_widget_get_visible(button));
+  GtkWidget* list =
+      gtk_bin_get_child(GTK_BIN(gtk_menu_button_get_popover(GTK_MENU_BUTTON(button))));
+  const auto shows = [&](const std::vector<std::string>& texts) {
+    return pump_until([&] { return test::visible_texts(list) == texts; }, kLoadLimit);
+  };
+
+  click("slow");
+  press_save(wait_for_save_dialog());
+  EXPECT_TRUE(shows({"Langsam.bin", "100,0 kB von 200,0 kB", "Abbrechen"}))
+      << ::testing::PrintToString(test::visible_texts(list));
+  EXPECT_TRUE(gtk_widget_get_visible(button));
+  EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(
+                       GTK_PROGRESS_BAR(descendant_of_type(list, GTK_TYPE_PROGRESS_BAR))),
+                   0.5);
+  gtk_button_clicked(GTK_BUTTON(descendant_of_type(list, GTK_TYPE_BUTTON)));
+  EXPECT_TRUE(shows({"Langsam.bin", "Abgebrochen"}))
+      << ::testing::PrintToString(test::visible_texts(list));
+
+  click("attachment");
+  press_save(wait_for_save_dialog());
+  EXPECT_TRUE(shows(
+      {"Bericht.txt", "19 Bytes", "Öffnen", "Im Ordner zeigen", "Langsam.bin", "Abgebrochen"}))
+      << ::testing::PrintToString(test::visible_texts(list));
+  settle();
+  EXPECT_EQ(downloaded_files(), std::vector<std::string>{"Bericht.txt"});
+}
+
 // The selection window asks nobody: whatever it shows is refused every permission.
 TEST_F(ServerWindowGuardsTest, SelectionWindowRefusesPermissionsWithoutAsking) {
   open_selection_window(origin_ + "/permissions");

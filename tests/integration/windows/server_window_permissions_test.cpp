@@ -100,29 +100,12 @@ TEST_F(ServerWindowPermissionsTest, ResetForgetsTheDecisions) {
   GtkWidget* popover =
       GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(site_permissions_button())));
   ASSERT_NE(popover, nullptr);
-  std::vector<std::string> labels;
-  GtkWidget* reset = nullptr;
-  std::function<void(GtkWidget*)> walk = [&](GtkWidget* widget) {
-    if (GTK_IS_BUTTON(widget)) {
-      reset = widget;
-    } else if (GTK_IS_LABEL(widget)) {
-      labels.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
-    }
-    if (GTK_IS_CONTAINER(widget) && !GTK_IS_BUTTON(widget)) {
-      gtk_container_forall(
-          GTK_CONTAINER(widget),
-          [](GtkWidget* child, gpointer f) {
-            (*static_cast<std::function<void(GtkWidget*)>*>(f))(child);
-          },
-          &walk);
-    }
-  };
-  walk(popover);
-  EXPECT_EQ(labels,
+  // The popover is not shown; its content is.
+  EXPECT_EQ(test::visible_texts(gtk_bin_get_child(GTK_BIN(popover))),
             (std::vector<std::string>{"Berechtigungen der Website", "Benachrichtigungen: blockiert",
-                                      "Standort: erlaubt"}));
+                                      "Standort: erlaubt", "Zurücksetzen"}));
+  GtkWidget* reset = descendant_of_type(popover, GTK_TYPE_BUTTON);
   ASSERT_NE(reset, nullptr);
-  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(reset)), "Zurücksetzen");
   gtk_button_clicked(GTK_BUTTON(reset));
   EXPECT_FALSE(fs::exists(decisions_file()));
   EXPECT_FALSE(gtk_widget_get_visible(site_permissions_button()));
