@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/gtk/download_consent.hpp"
+#include "shell/gtk/title_bar_button.hpp"
 #include "windows/download_status.hpp"
 
 namespace verdanta::shell::gtk {
@@ -123,18 +124,10 @@ GtkWidget* row_new(WebKitDownload* download, const fs::path& target) {
 }  // namespace
 
 void attach_download_list(GtkHeaderBar* title_bar, WebKitWebView* view) {
-  GtkWidget* button = gtk_menu_button_new();
-  gtk_button_set_image(GTK_BUTTON(button), gtk_image_new_from_icon_name("folder-download-symbolic",
-                                                                        GTK_ICON_SIZE_BUTTON));
-  gtk_widget_set_tooltip_text(button, "Downloads");
   GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
-  g_object_set(rows, "margin", 12, nullptr);
   gtk_widget_set_size_request(rows, 320, -1);
   gtk_widget_show(rows);
-  GtkWidget* popover = gtk_popover_new(button);
-  gtk_container_add(GTK_CONTAINER(popover), rows);
-  gtk_menu_button_set_popover(GTK_MENU_BUTTON(button), popover);
-  gtk_widget_set_no_show_all(button, TRUE);
+  GtkWidget* button = title_bar_button_new("folder-download-symbolic", "Downloads", rows);
   gtk_header_bar_pack_end(title_bar, button);
 
   auto* list = new List{button, rows};

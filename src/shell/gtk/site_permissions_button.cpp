@@ -1,5 +1,7 @@
 #include "shell/gtk/site_permissions_button.hpp"
 
+#include "shell/gtk/title_bar_button.hpp"
+
 namespace verdanta::shell::gtk {
 
 namespace {
@@ -9,13 +11,7 @@ constexpr auto kListKey = "verdanta-site-permissions-list";
 }  // namespace
 
 GtkWidget* site_permissions_button_new(std::function<void()> reset) {
-  GtkWidget* button = gtk_menu_button_new();
-  gtk_button_set_image(GTK_BUTTON(button), gtk_image_new_from_icon_name("dialog-password-symbolic",
-                                                                        GTK_ICON_SIZE_BUTTON));
-  gtk_widget_set_tooltip_text(button, "Berechtigungen der Website");
-
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-  g_object_set(box, "margin", 12, nullptr);
   GtkWidget* heading = gtk_label_new("Berechtigungen der Website");
   gtk_style_context_add_class(gtk_widget_get_style_context(heading), "dim-label");
   GtkWidget* list = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
@@ -27,9 +23,9 @@ GtkWidget* site_permissions_button_new(std::function<void()> reset) {
   gtk_container_add(GTK_CONTAINER(box), reset_button);
   gtk_widget_show_all(box);
 
-  GtkWidget* popover = gtk_popover_new(button);
-  gtk_container_add(GTK_CONTAINER(popover), box);
-  gtk_menu_button_set_popover(GTK_MENU_BUTTON(button), popover);
+  GtkWidget* button =
+      title_bar_button_new("dialog-password-symbolic", "Berechtigungen der Website", box);
+  GtkWidget* popover = GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(button)));
   g_object_set_data(G_OBJECT(button), kListKey, list);
 
   struct Reset {
@@ -44,7 +40,6 @@ GtkWidget* site_permissions_button_new(std::function<void()> reset) {
       }),
       new Reset{std::move(reset), popover},
       [](gpointer data, GClosure*) { delete static_cast<Reset*>(data); }, GConnectFlags(0));
-  gtk_widget_set_no_show_all(button, TRUE);
   return button;
 }
 
