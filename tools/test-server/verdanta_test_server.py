@@ -132,7 +132,7 @@ DOWNLOAD_PAGES = {
     "/permission-frame": "<script>addEventListener('message', async () => {"
     "parent.postMessage(await Notification.requestPermission(), '*'); });</script>",
     # Three matches for a search that ignores case.
-    "/find": "<p>Apfel, Birne, apfel und APFEL</p>",
+    "/find": "<p id=\"text\">Apfel, Birne, apfel und APFEL</p>",
 }
 
 

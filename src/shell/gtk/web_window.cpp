@@ -7,6 +7,7 @@
 
 #include "check/url.hpp"
 #include "shell/gtk/command_bridge.hpp"
+#include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/download_consent.hpp"
 #include "shell/gtk/download_list.hpp"
 #include "shell/gtk/fullscreen_guard.hpp"
@@ -166,6 +167,7 @@ void WebWindow::build(const WindowSettings& settings) {
   // The minimum inner size is the web view's; the window adds its bars to it.
   gtk_widget_set_size_request(GTK_WIDGET(view), settings.min_width, settings.min_height);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  attach_context_menu(view, server_origin_.has_value());
   if (server_origin_) {
     attach_view_keys(GTK_WINDOW(window), GTK_BOX(box), view, settings.data_folder);
     attach_permission_bar(GTK_HEADER_BAR(header_bar_), GTK_BOX(box), view, *server_origin_,

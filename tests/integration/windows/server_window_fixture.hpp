@@ -77,7 +77,24 @@ class ServerWindowFixture : public ::testing::Test {
         << shell_->current_address(label()).value_or("");
   }
 
-  std::string label() const { return server_window_label(kId); }
+  // The selection window, with the command bridge and no server, showing `address`.
+  void open_selection_window(const std::string& address) {
+    shell::WindowSettings settings;
+    settings.label = "selector";
+    settings.title = "Auswahl";
+    settings.address = address;
+    settings.width = settings.min_width = 640;
+    settings.height = settings.min_height = 480;
+    settings.data_folder = folder_ / "data" / "selector";
+    settings.command_bridge = true;
+    ASSERT_TRUE(shell_->create_window(settings).ok());
+    label_ = settings.label;
+    ASSERT_TRUE(pump_until([&] { return view() != nullptr && !webkit_web_view_is_loading(view()); },
+                           kLoadLimit));
+  }
+
+  // The window that scripts run in: the profile's, or the selection window once it is open.
+  std::string label() const { return label_; }
 
   GtkWidget* window() {
     GtkWindow* found = nullptr;
@@ -115,6 +132,7 @@ class ServerWindowFixture : public ::testing::Test {
   testing::TempFolder folder_;
   test::TestServer server_;
   std::string origin_;
+  std::string label_ = server_window_label(kId);
   fs::path data_folder_;
   std::unique_ptr<shell::gtk::GtkShell> shell_;
 };

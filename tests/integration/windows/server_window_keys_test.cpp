@@ -225,17 +225,7 @@ TEST_F(ServerWindowKeysTest, CtrlWClosesTheWindow) {
 
 // Keys without a meaning of their own, and the selection window's keys, stay with the page.
 TEST_F(ServerWindowKeysTest, SelectionWindowKeepsItsKeysForThePage) {
-  shell::WindowSettings settings;
-  settings.label = "selector";
-  settings.title = "Auswahl";
-  settings.address = "about:blank";
-  settings.width = settings.min_width = 640;
-  settings.height = settings.min_height = 480;
-  settings.data_folder = folder_ / "data" / "selector";
-  settings.command_bridge = true;
-  ASSERT_TRUE(shell_->create_window(settings).ok());
-  ASSERT_TRUE(pump_until([&] { return view() != nullptr && !webkit_web_view_is_loading(view()); },
-                         kLoadLimit));
+  open_selection_window("about:blank");
   press(GDK_KEY_plus, kCtrl);
   press(GDK_KEY_w, kCtrl);
   settle();
