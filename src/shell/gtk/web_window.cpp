@@ -14,6 +14,7 @@
 #include "shell/gtk/load_outcome.hpp"
 #include "shell/gtk/permission_bar.hpp"
 #include "shell/gtk/permission_requests.hpp"
+#include "shell/gtk/spelling.hpp"
 #include "shell/gtk/view_keys.hpp"
 
 namespace verdanta::shell::gtk {
@@ -134,6 +135,7 @@ void WebWindow::build(const WindowSettings& settings) {
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   environment_.assets.register_in(context);
+  enable_spell_checking(context);
   const bool automated = has_bridge && environment_.automation;
   if (automated) {
     webkit_web_context_set_automation_allowed(context, TRUE);

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,6 +139,48 @@ TEST_F(ServerWindowContextMenuTest, PageOfTheServerWindowKeepsItsNavigation) {
                                      {WEBKIT_CONTEXT_MENU_ACTION_STOP, "Anhalten"},
                                      {WEBKIT_CONTEXT_MENU_ACTION_RELOAD, "Neu laden"},
                                  }));
+}
+
+// A misspelt word in a text field offers the dictionary's guesses, in German and in English.
+TEST_F(ServerWindowContextMenuTest, MisspeltWordsOfferGuesses) {
+  open("/find");
+  const auto languages =
+      webkit_web_context_get_spell_checking_languages(webkit_web_view_get_context(view()));
+  std::vector<std::string> checked;
+  for (auto* language = languages; language != nullptr && *language != nullptr; ++language) {
+    checked.emplace_back(*language);
+  }
+  // The user's own languages come first, whatever the machine's locale.
+  for (const std::string language : {"de_DE", "en_US"}) {
+    EXPECT_NE(std::find(checked.begin(), checked.end(), language), checked.end()) << language;
+  }
+  struct Case {
+    std::string word;
+    std::string guess;
+  };
+  for (const Case& c : {Case{"houuse", "house"}, Case{"Fahrrrad", "Fahrrad"}}) {
+    SCOPED_TRACE(c.word);
+    // A fresh page for each word: a word once clicked keeps the engine's selection.
+    webkit_web_view_reload(view());
+    wait_for_address("/find");
+    run("{ const field = document.createElement('textarea'); field.id = 'field-" + c.word +
+        "'; document.body.prepend(field); field.focus(); document.execCommand('insertText', "
+        "false, '" +
+        c.word + " '); }");
+    std::vector<std::string> guesses;
+    EXPECT_TRUE(pump_until(
+        [&] {
+          guesses.clear();
+          for (const auto& item : right_click("field-" + c.word)) {
+            if (item.action == WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS) {
+              guesses.push_back(item.label);
+            }
+          }
+          return std::find(guesses.begin(), guesses.end(), c.guess) != guesses.end();
+        },
+        kLoadLimit))
+        << ::testing::PrintToString(guesses);
+  }
 }
 
 // The selection window edits text and nothing else.
