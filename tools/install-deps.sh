@@ -12,7 +12,7 @@ packages=(
   glib-networking gsettings-desktop-schemas dpkg-dev lintian weston
   # What a desktop brings for server pages: spelling dictionaries and media playback.
   hunspell-de-de hunspell-en-us
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
 )
 # The machine image may bring its own Node.js; take Debian's only when there is none.
 command -v npm >/dev/null || packages+=(nodejs npm)

@@ -7,11 +7,13 @@ Standard library only, so that it runs on any Debian python3. See README.md besi
 import argparse
 import html
 import json
+import math
 import os
 import select
 import socket
 import socketserver
 import ssl
+import struct
 import sys
 import threading
 import time
@@ -85,6 +87,17 @@ def page(title, body):
 
 
 ATTACHMENT = b"Bericht vom Server\n"
+
+
+def tone_wav(seconds=2, rate=8000):
+    """A quiet 440 Hz tone as 8-bit mono WAV, made here so that no binary file is kept."""
+    samples = bytes(128 + int(20 * math.sin(2 * math.pi * 440 * i / rate)) for i in range(seconds * rate))
+    header = b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVEfmt "
+    header += struct.pack("<IHHIIHH", 16, 1, 1, rate, rate, 1, 8)
+    return header + b"data" + struct.pack("<I", len(samples)) + samples
+
+
+TONE = tone_wav()
 PLAIN = "Notiz vom Server\n".encode("utf-8")
 
 # Every way a page starts a download: an attachment, a link with a download attribute, and
@@ -131,6 +144,11 @@ DOWNLOAD_PAGES = {
     "addEventListener('message', (e) => { document.title = 'Rahmen: ' + e.data; });</script>",
     "/permission-frame": "<script>addEventListener('message', async () => {"
     "parent.postMessage(await Notification.requestPermission(), '*'); });</script>",
+    # The title follows the audio's time once #audio plays.
+    "/audio": "<audio id=\"audio\" src=\"/tone.wav\"></audio><script>"
+    "const audio = document.getElementById('audio');"
+    "audio.ontimeupdate = () => { document.title = 'Zeit ' + audio.currentTime.toFixed(2); };"
+    "audio.onerror = () => { document.title = 'Fehler ' + audio.error.code; };</script>",
     # Three matches for a search that ignores case.
     "/find": "<p id=\"text\">Apfel, Birne, apfel und APFEL</p>",
 }
@@ -243,6 +261,8 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(b"x" * 100000)
             self.wfile.flush()
             self.hold()
+        elif self.path == "/tone.wav":
+            self.send_body(200, TONE, "audio/wav")
         elif self.path == "/plain":
             self.send_body(200, PLAIN, "text/plain; charset=utf-8")
         else:
