@@ -48,11 +48,13 @@ gboolean on_entry_key(GtkWidget*, GdkEventKey* event, gpointer finder) {
   return TRUE;
 }
 
-// A hidden bar leaves no marks in the page, and the keys go back to the page.
+// A hidden bar leaves no marks in the page, and the keys go back to the page. A closed bar is
+// hidden as a whole, so that it asks the window for no width.
 void on_mode_changed(GtkSearchBar* bar, GParamSpec*, gpointer view) {
   if (gtk_search_bar_get_search_mode(bar)) {
     return;
   }
+  gtk_widget_hide(GTK_WIDGET(bar));
   webkit_find_controller_search_finish(webkit_web_view_get_find_controller(WEBKIT_WEB_VIEW(view)));
   gtk_widget_grab_focus(GTK_WIDGET(view));
 }
@@ -71,7 +73,9 @@ GtkWidget* find_bar_new(WebKitWebView* view) {
   WebKitFindController* finder = webkit_web_view_get_find_controller(view);
   GtkWidget* entry = gtk_search_entry_new();
   gtk_entry_set_placeholder_text(GTK_ENTRY(entry), "Auf der Seite suchen");
-  gtk_entry_set_width_chars(GTK_ENTRY(entry), 30);
+  // Narrow at least, wide when there is room: the window's minimum stays the page's.
+  gtk_entry_set_width_chars(GTK_ENTRY(entry), 8);
+  gtk_entry_set_max_width_chars(GTK_ENTRY(entry), 30);
   GtkWidget* status = gtk_label_new("");
   gtk_widget_set_name(status, "verdanta-find-status");
 
@@ -91,6 +95,9 @@ GtkWidget* find_bar_new(WebKitWebView* view) {
   gtk_container_add(GTK_CONTAINER(bar), row);
   gtk_search_bar_connect_entry(GTK_SEARCH_BAR(bar), GTK_ENTRY(entry));
   g_object_set_data(G_OBJECT(bar), kEntryKey, entry);
+  gtk_widget_show_all(bar);
+  gtk_widget_hide(bar);
+  gtk_widget_set_no_show_all(bar, TRUE);
 
   g_signal_connect_data(
       entry, "search-changed", G_CALLBACK(search), new Parts{finder, status},
@@ -108,6 +115,7 @@ GtkWidget* find_bar_new(WebKitWebView* view) {
 
 void find_bar_open(GtkWidget* bar) {
   auto* entry = GTK_WIDGET(g_object_get_data(G_OBJECT(bar), kEntryKey));
+  gtk_widget_show(bar);
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar), TRUE);
   gtk_widget_grab_focus(entry);
   gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);

@@ -141,6 +141,8 @@ TEST_F(ServerWindowKeysTest, FindBarCountsAndStepsThroughMatches) {
   auto* bar = GTK_SEARCH_BAR(descendant_of_type(window(), GTK_TYPE_SEARCH_BAR));
   ASSERT_NE(bar, nullptr);
   EXPECT_FALSE(gtk_search_bar_get_search_mode(bar));
+  // A closed bar takes no room, not even in the window's minimum width.
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(bar)));
   press(GDK_KEY_f, kCtrl);
   EXPECT_TRUE(gtk_search_bar_get_search_mode(bar));
   GtkWidget* entry = descendant_of_type(GTK_WIDGET(bar), GTK_TYPE_SEARCH_ENTRY);
@@ -177,6 +179,7 @@ TEST_F(ServerWindowKeysTest, FindBarCountsAndStepsThroughMatches) {
 
   press(GDK_KEY_Escape);
   EXPECT_TRUE(pump_until([&] { return !gtk_search_bar_get_search_mode(bar); }, kLoadLimit));
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(bar)));
   EXPECT_TRUE(gtk_widget_has_focus(GTK_WIDGET(view())));
   g_signal_handlers_disconnect_by_data(finder, &found);
 }
