@@ -13,6 +13,9 @@ packages=(
   bubblewrap
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64
+  # What a desktop brings for server pages: spelling dictionaries and media playback.
+  hunspell-de-de hunspell-en-us
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
 )
 # The machine image may bring its own Node.js; take Debian's only when there is none.
 command -v npm >/dev/null || packages+=(nodejs npm)

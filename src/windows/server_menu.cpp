@@ -5,8 +5,6 @@
 
 namespace verdanta::windows {
 
-namespace {
-
 // On the offline page "reload" means "try the server again", which its retry link does (and
 // which does nothing while the page has no server to name); anywhere else it reloads the page.
 // The asset origin is recognised by scheme and host, as everywhere else.
@@ -16,8 +14,6 @@ std::string reload_script() {
          "' && location.pathname === '/offline.html')"
          " ? document.getElementById('retry').click() : location.reload()";
 }
-
-}  // namespace
 
 shell::Menu server_menu() {
   return shell::Menu{"Server",

@@ -11,6 +11,10 @@ namespace verdanta::windows {
 // "Seite neu laden" (`reload`).
 shell::Menu server_menu();
 
+// The one script behind every reload of a server window: on the offline page it tries the
+// server again, anywhere else it reloads the page.
+std::string reload_script();
+
 // Runs a menu item of the server window `label` on the UI thread and returns at once: `reload`
 // hands one script to the web view, `selector` shows the selection window from a runtime task.
 void run_server_menu_item(shell::Shell& shell, const std::filesystem::path& data_folder,

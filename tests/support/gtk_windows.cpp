@@ -29,4 +29,72 @@ GtkWindow* toplevel_titled(const std::string& title) {
   return found;
 }
 
+GtkWidget* descendant_of_type(GtkWidget* widget, GType type) {
+  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) {
+    return widget;
+  }
+  GtkWidget* found = nullptr;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* it = children; it != nullptr && found == nullptr; it = it->next) {
+      found = descendant_of_type(GTK_WIDGET(it->data), type);
+    }
+    g_list_free(children);
+  }
+  return found;
+}
+
+std::vector<GtkWidget*> visible_descendants(GtkWidget* widget) {
+  std::vector<GtkWidget*> found;
+  if (!gtk_widget_get_visible(widget)) {
+    return found;
+  }
+  found.push_back(widget);
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* it = children; it != nullptr; it = it->next) {
+      const auto below = visible_descendants(GTK_WIDGET(it->data));
+      found.insert(found.end(), below.begin(), below.end());
+    }
+    g_list_free(children);
+  }
+  return found;
+}
+
+std::vector<std::string> visible_texts(GtkWidget* widget) {
+  std::vector<std::string> texts;
+  for (GtkWidget* shown : visible_descendants(widget)) {
+    const char* text = GTK_IS_BUTTON(shown) ? gtk_button_get_label(GTK_BUTTON(shown))
+                       : GTK_IS_LABEL(shown) && !GTK_IS_BUTTON(gtk_widget_get_parent(shown))
+                           ? gtk_label_get_text(GTK_LABEL(shown))
+                           : nullptr;
+    if (text != nullptr) {
+      texts.emplace_back(text);
+    }
+  }
+  return texts;
+}
+
+void press_key(GtkWidget* window, guint keyval, GdkModifierType modifiers) {
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  event->key.keyval = keyval;
+  event->key.state = modifiers;
+  event->key.time = GDK_CURRENT_TIME;
+  // Key bindings (Enter in an entry, Esc in a search bar) look the key up by its key code.
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                        keyval, &keys, &count) &&
+      count > 0) {
+    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    event->key.group = static_cast<guint8>(keys[0].group);
+  }
+  g_free(keys);
+  gdk_event_set_device(
+      event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(window, event);
+  gdk_event_free(event);
+}
+
 }  // namespace verdanta::test

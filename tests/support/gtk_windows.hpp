@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace verdanta::test {
 
@@ -15,5 +16,17 @@ bool pump_until(const std::function<bool()>& done,
 
 // The last top-level window with this title, or nullptr.
 GtkWindow* toplevel_titled(const std::string& title);
+
+// The first widget of `type` at or below `widget`, depth first, or nullptr.
+GtkWidget* descendant_of_type(GtkWidget* widget, GType type);
+
+// Every visible widget at or below `widget`, depth first, in the order they are packed.
+std::vector<GtkWidget*> visible_descendants(GtkWidget* widget);
+
+// The texts of the visible labels and buttons at or below `widget`, in that order.
+std::vector<std::string> visible_texts(GtkWidget* widget);
+
+// A key press as GTK delivers it from the keyboard to `window`, with these modifiers held.
+void press_key(GtkWidget* window, guint keyval, GdkModifierType modifiers = GdkModifierType(0));
 
 }  // namespace verdanta::test

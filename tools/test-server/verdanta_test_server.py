@@ -7,11 +7,13 @@ Standard library only, so that it runs on any Debian python3. See README.md besi
 import argparse
 import html
 import json
+import math
 import os
 import select
 import socket
 import socketserver
 import ssl
+import struct
 import sys
 import threading
 import time
@@ -85,6 +87,17 @@ def page(title, body):
 
 
 ATTACHMENT = b"Bericht vom Server\n"
+
+
+def tone_wav(seconds=2, rate=8000):
+    """A quiet 440 Hz tone as 8-bit mono WAV, made here so that no binary file is kept."""
+    samples = bytes(128 + int(20 * math.sin(2 * math.pi * 440 * i / rate)) for i in range(seconds * rate))
+    header = b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVEfmt "
+    header += struct.pack("<IHHIIHH", 16, 1, 1, rate, rate, 1, 8)
+    return header + b"data" + struct.pack("<I", len(samples)) + samples
+
+
+TONE = tone_wav()
 PLAIN = "Notiz vom Server\n".encode("utf-8")
 
 # Every way a page starts a download: an attachment, a link with a download attribute, and
@@ -94,7 +107,8 @@ DOWNLOAD_LINKS = (
     "<a id=\"attachment\" href=\"/attachment\">Anhang</a> "
     "<a id=\"named\" download=\"Notiz.txt\" href=\"/plain\">Notiz</a> "
     "<a id=\"data\" download=\"Daten.txt\" href=\"data:text/plain,Daten\">Daten</a> "
-    "<a id=\"blob\" download=\"Blob.txt\">Blob</a>"
+    "<a id=\"blob\" download=\"Blob.txt\">Blob</a> "
+    "<a id=\"slow\" href=\"/slow-attachment\">Langsam</a>"
     "<script>document.getElementById('blob').href = URL.createObjectURL(new Blob(['Blob']));"
     "addEventListener('message', (e) => document.getElementById(e.data).click());</script>"
 )
@@ -125,6 +139,18 @@ DOWNLOAD_PAGES = {
     "/download-frame": DOWNLOAD_LINKS,
     "/fullscreen": FULLSCREEN,
     "/permissions": PERMISSIONS,
+    # A foreign frame asks for notifications when told to; the page's title shows the answer.
+    "/permissions-framed": "<iframe id=\"frame\" src=\"FOREIGN/permission-frame\"></iframe><script>"
+    "addEventListener('message', (e) => { document.title = 'Rahmen: ' + e.data; });</script>",
+    "/permission-frame": "<script>addEventListener('message', async () => {"
+    "parent.postMessage(await Notification.requestPermission(), '*'); });</script>",
+    # The title follows the audio's time once #audio plays.
+    "/audio": "<audio id=\"audio\" src=\"/tone.wav\"></audio><script>"
+    "const audio = document.getElementById('audio');"
+    "audio.ontimeupdate = () => { document.title = 'Zeit ' + audio.currentTime.toFixed(2); };"
+    "audio.onerror = () => { document.title = 'Fehler ' + audio.error.code; };</script>",
+    # Three matches for a search that ignores case.
+    "/find": "<p id=\"text\">Apfel, Birne, apfel und APFEL</p>",
 }
 
 
@@ -238,6 +264,20 @@ class Handler(BaseHTTPRequestHandler):
                 "application/octet-stream",
                 {"Content-Disposition": "attachment; filename=\"../Bericht.txt\""},
             )
+        elif self.path == "/slow-attachment":
+            # Half of the file at once, then nothing: a download that stays under way until the
+            # client gives up.
+            self.send_head(
+                200,
+                "application/octet-stream",
+                200000,
+                {"Content-Disposition": "attachment; filename=\"Langsam.bin\""},
+            )
+            self.wfile.write(b"x" * 100000)
+            self.wfile.flush()
+            self.hold()
+        elif self.path == "/tone.wav":
+            self.send_body(200, TONE, "audio/wav")
         elif self.path == "/plain":
             self.send_body(200, PLAIN, "text/plain; charset=utf-8")
         else:

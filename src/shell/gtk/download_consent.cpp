@@ -12,6 +12,7 @@
 #include "platform/os_error_text.hpp"
 #include "windows/download_name.hpp"
 #include "windows/download_source.hpp"
+#include "windows/download_status.hpp"
 
 namespace verdanta::shell::gtk {
 
@@ -22,6 +23,9 @@ namespace fs = std::filesystem;
 constexpr auto kWatchKey = "verdanta-download-watch";
 constexpr auto kListeningKey = "verdanta-download-listening";
 constexpr auto kPlacementKey = "verdanta-download-placement";
+constexpr auto kPlacedKey = "verdanta-download-placed";
+
+using Placed = std::function<void(WebKitDownload*, const fs::path&)>;
 
 // What a view knows about the page it shows.
 struct PageWatch {
@@ -35,7 +39,7 @@ struct Placement {
   fs::path target;
   fs::path part;
   bool replaces = false;  // the dialog asked about an existing file of that name
-  bool failed = false;
+  std::optional<std::string> failure = std::nullopt;
 };
 
 // The save dialog of one download, open until the user answers or its window goes.
@@ -80,20 +84,27 @@ fs::path download_folder() {
   return g_get_home_dir();
 }
 
-void on_failed(WebKitDownload*, GError*, gpointer data) {
-  static_cast<Placement*>(data)->failed = true;
+void on_failed(WebKitDownload*, GError* error, gpointer data) {
+  using windows::DownloadProblem;
+  const auto problem = error != nullptr && error->code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER
+                           ? DownloadProblem::cancelled
+                       : error != nullptr && error->code == WEBKIT_DOWNLOAD_ERROR_DESTINATION
+                           ? DownloadProblem::destination
+                           : DownloadProblem::network;
+  static_cast<Placement*>(data)->failure = windows::download_problem_text(problem);
 }
 
 // Comes after `failed` too: then only the temporary file goes.
 void on_finished(WebKitDownload*, gpointer data) {
   auto* placement = static_cast<Placement*>(data);
-  if (placement->failed) {
+  if (placement->failure) {
     remove_quietly(placement->part);
     return;
   }
   if (auto moved = platform::move_file(placement->part, placement->target, placement->replaces);
       !moved) {
     report(moved.error());
+    placement->failure = windows::download_failure_text(moved.error());
     remove_quietly(placement->part);
   }
 }
@@ -118,6 +129,12 @@ void place(WebKitDownload* download, const fs::path& target) {
   // The empty file made here is the only thing the engine may overwrite.
   webkit_download_set_allow_overwrite(download, TRUE);
   webkit_download_set_destination(download, part.c_str());
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (auto* placed = view != nullptr
+                         ? static_cast<Placed*>(g_object_get_data(G_OBJECT(view), kPlacedKey))
+                         : nullptr) {
+    (*placed)(download, target);
+  }
 }
 
 void close_dialog(SaveDialog* dialog) {
@@ -233,6 +250,17 @@ void attach_download_consent(WebKitWebView* view, std::optional<std::string> ser
     g_object_set_data(context, kListeningKey, GINT_TO_POINTER(1));
     g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
   }
+}
+
+void watch_placed_downloads(WebKitWebView* view, Placed placed) {
+  g_object_set_data_full(G_OBJECT(view), kPlacedKey, new Placed(std::move(placed)),
+                         [](gpointer data) { delete static_cast<Placed*>(data); });
+}
+
+std::optional<std::string> download_failure(WebKitDownload* download) {
+  const auto* placement =
+      static_cast<Placement*>(g_object_get_data(G_OBJECT(download), kPlacementKey));
+  return placement != nullptr ? placement->failure : std::optional<std::string>("Fehlgeschlagen");
 }
 
 }  // namespace verdanta::shell::gtk

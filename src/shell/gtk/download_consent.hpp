@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,5 +17,14 @@ namespace verdanta::shell::gtk {
 // call). Attach before anything that may decide a response itself: the consent watches the
 // responses of frames to learn which origins the page holds.
 void attach_download_consent(WebKitWebView* view, std::optional<std::string> server_origin);
+
+// Hears of every download of `view` once the user has chosen the file it goes to.
+void watch_placed_downloads(
+    WebKitWebView* view,
+    std::function<void(WebKitDownload* download, const std::filesystem::path& target)> placed);
+
+// After a placed download has finished: nothing when its file is complete at its place, else
+// the sentence that says why not.
+std::optional<std::string> download_failure(WebKitDownload* download);
 
 }  // namespace verdanta::shell::gtk

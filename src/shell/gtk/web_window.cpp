@@ -7,9 +7,14 @@
 
 #include "check/url.hpp"
 #include "shell/gtk/command_bridge.hpp"
+#include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/download_consent.hpp"
+#include "shell/gtk/download_list.hpp"
 #include "shell/gtk/fullscreen_guard.hpp"
+#include "shell/gtk/permission_bar.hpp"
 #include "shell/gtk/permission_requests.hpp"
+#include "shell/gtk/spelling.hpp"
+#include "shell/gtk/view_keys.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
@@ -121,6 +126,7 @@ void WebWindow::build(const WindowSettings& settings) {
   // cannot read the user's files.
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   environment_.assets.register_in(context, settings.asset_paths);
+  enable_spell_checking(context);
   const bool automated = has_bridge && environment_.automation;
   if (automated) {
     webkit_web_context_set_automation_allowed(context, TRUE);
@@ -161,6 +167,13 @@ void WebWindow::build(const WindowSettings& settings) {
   // The minimum inner size is the web view's; the window adds its bars to it.
   gtk_widget_set_size_request(GTK_WIDGET(view), settings.min_width, settings.min_height);
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  attach_context_menu(view, server_origin_.has_value());
+  if (server_origin_) {
+    attach_view_keys(GTK_WINDOW(window), GTK_BOX(box), view, settings.data_folder);
+    attach_permission_bar(GTK_HEADER_BAR(header_bar_), GTK_BOX(box), view, *server_origin_,
+                          settings.data_folder / "site-permissions");
+    attach_download_list(GTK_HEADER_BAR(header_bar_), view);
+  }
   gtk_container_add(GTK_CONTAINER(window), box);
   // A hidden menu bar measures zero; the window itself is shown last, at its size.
   gtk_widget_show_all(box);

@@ -9,7 +9,10 @@ import x11 from 'x11';
 
 const IS_VIEWABLE = 2;
 // Key codes of Xvfb's built-in keyboard map.
-export const KEYS = { escape: 9, return: 36 };
+export const KEYS = {
+  escape: 9, return: 36, control: 37, shift: 50, alt: 64, f5: 71, keypadPlus: 86, zero: 19,
+  left: 113, right: 114, w: 25,
+};
 const Z_PIXMAP = 2;
 
 export async function startXvfb(width = 1600, height = 1000) {
@@ -186,6 +189,14 @@ export class Display {
     test.FakeInput(test.KeyPress, keycode, 0, this.root, 0, 0);
     test.FakeInput(test.KeyRelease, keycode, 0, this.root, 0, 0);
     await this.call('GetInputFocus'); // a round trip: the server has taken the events
+  }
+
+  // Keys held together, as a user does: pressed in order, released in reverse.
+  async pressTogether(...keycodes) {
+    const test = await this.xtestExtension();
+    for (const keycode of keycodes) test.FakeInput(test.KeyPress, keycode, 0, this.root, 0, 0);
+    for (const keycode of [...keycodes].reverse()) test.FakeInput(test.KeyRelease, keycode, 0, this.root, 0, 0);
+    await this.call('GetInputFocus');
   }
 
   // Mapped windows that bypass the window manager (notices, menus) and carry a title.

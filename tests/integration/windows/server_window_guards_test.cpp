@@ -27,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::descendant_of_type;
 using test::pump_until;
 using testing::read_bytes;
 using testing::write_bytes;
@@ -66,21 +67,6 @@ std::vector<std::string> downloaded_files() {
 
 void settle() {
   pump_until([] { return false; }, 1500ms);
-}
-
-GtkWidget* find_widget(GtkWidget* widget, GType type) {
-  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) {
-    return widget;
-  }
-  GtkWidget* found = nullptr;
-  if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* it = children; it != nullptr && found == nullptr; it = it->next) {
-      found = find_widget(GTK_WIDGET(it->data), type);
-    }
-    g_list_free(children);
-  }
-  return found;
 }
 
 // The first visible top-level window that passes `test`, or nullptr.
@@ -123,12 +109,12 @@ GtkDialog* replace_question() {
 std::optional<std::string> fullscreen_notice_shown() {
   GtkWindow* popup = visible_window([](GtkWindow* w) {
     return gtk_window_get_window_type(w) == GTK_WINDOW_POPUP &&
-           find_widget(GTK_WIDGET(w), GTK_TYPE_LABEL) != nullptr;
+           descendant_of_type(GTK_WIDGET(w), GTK_TYPE_LABEL) != nullptr;
   });
   if (popup == nullptr) {
     return std::nullopt;
   }
-  return gtk_label_get_text(GTK_LABEL(find_widget(GTK_WIDGET(popup), GTK_TYPE_LABEL)));
+  return gtk_label_get_text(GTK_LABEL(descendant_of_type(GTK_WIDGET(popup), GTK_TYPE_LABEL)));
 }
 
 // What the user does in the save dialog: the file chooser asks its replace question inside a
@@ -224,13 +210,33 @@ class ServerWindowGuardsTest : public ::testing::Test {
     settle();
   }
 
+  // The selection window, with the command bridge and no server, showing `address`.
+  void open_selection_window(const std::string& address) {
+    shell::WindowSettings settings;
+    settings.label = "selector";
+    settings.title = "Auswahl";
+    settings.address = address;
+    settings.width = settings.min_width = 640;
+    settings.height = settings.min_height = 480;
+    settings.data_folder = folder_ / "data" / "selector";
+    settings.command_bridge = true;
+    ASSERT_TRUE(shell_->create_window(settings).ok());
+    ASSERT_TRUE(pump_until(
+        [&] {
+          return view() != nullptr && !webkit_web_view_is_loading(view()) &&
+                 shell_->current_address("selector") == address;
+        },
+        kLoadLimit));
+  }
+
   std::string label() const { return server_window_label(kId); }
 
   WebKitWebView* view() {
-    GtkWindow* window = visible_window(
-        [](GtkWindow* w) { return find_widget(GTK_WIDGET(w), WEBKIT_TYPE_WEB_VIEW) != nullptr; });
+    GtkWindow* window = visible_window([](GtkWindow* w) {
+      return descendant_of_type(GTK_WIDGET(w), WEBKIT_TYPE_WEB_VIEW) != nullptr;
+    });
     return window != nullptr
-               ? WEBKIT_WEB_VIEW(find_widget(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW))
+               ? WEBKIT_WEB_VIEW(descendant_of_type(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW))
                : nullptr;
   }
 
@@ -390,9 +396,54 @@ TEST_F(ServerWindowGuardsTest, ForeignFrameCannotDownload) {
   EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
 }
 
-TEST_F(ServerWindowGuardsTest, PermissionsAreDeniedWithoutAsking) {
-  open("/permissions");
-  run("ask()");
+// A saved download shows in the title bar's list: its progress and size while it runs,
+// "Abbrechen" to stop it, and once complete its size with the buttons to open it.
+TEST_F(ServerWindowGuardsTest, SavedDownloadsAreListedWithProgress) {
+  open("/downloads");
+  GtkWidget* title_bar =
+      gtk_window_get_titlebar(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view()))));
+  GtkWidget* button = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(title_bar));
+  for (GList* it = children; it != nullptr; it = it->next) {
+    const char* tip = gtk_widget_get_tooltip_text(GTK_WIDGET(it->data));
+    if (GTK_IS_MENU_BUTTON(it->data) && tip != nullptr && std::string(tip) == "Downloads") {
+      button = GTK_WIDGET(it->data);
+    }
+  }
+  g_list_free(children);
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(gtk_widget_get_visible(button));
+  GtkWidget* list =
+      gtk_bin_get_child(GTK_BIN(gtk_menu_button_get_popover(GTK_MENU_BUTTON(button))));
+  const auto shows = [&](const std::vector<std::string>& texts) {
+    return pump_until([&] { return test::visible_texts(list) == texts; }, kLoadLimit);
+  };
+
+  click("slow");
+  press_save(wait_for_save_dialog());
+  EXPECT_TRUE(shows({"Langsam.bin", "100,0 kB von 200,0 kB", "Abbrechen"}))
+      << ::testing::PrintToString(test::visible_texts(list));
+  EXPECT_TRUE(gtk_widget_get_visible(button));
+  EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(
+                       GTK_PROGRESS_BAR(descendant_of_type(list, GTK_TYPE_PROGRESS_BAR))),
+                   0.5);
+  gtk_button_clicked(GTK_BUTTON(descendant_of_type(list, GTK_TYPE_BUTTON)));
+  EXPECT_TRUE(shows({"Langsam.bin", "Abgebrochen"}))
+      << ::testing::PrintToString(test::visible_texts(list));
+
+  click("attachment");
+  press_save(wait_for_save_dialog());
+  EXPECT_TRUE(shows(
+      {"Bericht.txt", "19 Bytes", "Öffnen", "Im Ordner zeigen", "Langsam.bin", "Abgebrochen"}))
+      << ::testing::PrintToString(test::visible_texts(list));
+  settle();
+  EXPECT_EQ(downloaded_files(), std::vector<std::string>{"Bericht.txt"});
+}
+
+// The selection window asks nobody: whatever it shows is refused every permission.
+TEST_F(ServerWindowGuardsTest, SelectionWindowRefusesPermissionsWithoutAsking) {
+  open_selection_window(origin_ + "/permissions");
+  ASSERT_TRUE(shell_->evaluate_script("selector", "ask()").ok());
   EXPECT_TRUE(pump_until([&] { return page_title().starts_with("denied"); }, kLoadLimit))
       << page_title();
   // The engine answers "prompt" for camera and microphone until the page has asked for them,
@@ -401,6 +452,9 @@ TEST_F(ServerWindowGuardsTest, PermissionsAreDeniedWithoutAsking) {
             "denied geolocation error 1 geolocation=denied notifications=denied camera=prompt "
             "microphone=prompt");
   EXPECT_EQ(visible_window([](GtkWindow* w) { return GTK_IS_DIALOG(w); }), nullptr);
+  EXPECT_EQ(descendant_of_type(GTK_WIDGET(visible_window([](GtkWindow*) { return true; })),
+                               GTK_TYPE_INFO_BAR),
+            nullptr);
 }
 
 // A script may click the button itself (the engine takes a script of the program for a user's
@@ -432,11 +486,11 @@ TEST_F(ServerWindowGuardsTest, PopupOfTheServerAsksBeforeDownloading) {
   ASSERT_TRUE(pump_until(
       [&] {
         GtkWindow* window = visible_window([&](GtkWindow* w) {
-          auto* found = find_widget(GTK_WIDGET(w), WEBKIT_TYPE_WEB_VIEW);
+          auto* found = descendant_of_type(GTK_WIDGET(w), WEBKIT_TYPE_WEB_VIEW);
           return found != nullptr && found != GTK_WIDGET(opener);
         });
         popup = window != nullptr
-                    ? WEBKIT_WEB_VIEW(find_widget(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW))
+                    ? WEBKIT_WEB_VIEW(descendant_of_type(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW))
                     : nullptr;
         const char* uri = popup != nullptr ? webkit_web_view_get_uri(popup) : nullptr;
         return uri != nullptr && !webkit_web_view_is_loading(popup) && uri == origin_ + "/";
@@ -459,21 +513,7 @@ TEST_F(ServerWindowGuardsTest, PopupOfTheServerAsksBeforeDownloading) {
 
 // The selection window has no server: nothing it shows may download or fill the screen.
 TEST_F(ServerWindowGuardsTest, SelectionWindowNeitherDownloadsNorGoesFullscreen) {
-  shell::WindowSettings settings;
-  settings.label = "selector";
-  settings.title = "Auswahl";
-  settings.address = "about:blank";
-  settings.width = settings.min_width = 640;
-  settings.height = settings.min_height = 480;
-  settings.data_folder = folder_ / "data" / "selector";
-  settings.command_bridge = true;
-  ASSERT_TRUE(shell_->create_window(settings).ok());
-  ASSERT_TRUE(pump_until(
-      [&] {
-        return view() != nullptr && !webkit_web_view_is_loading(view()) &&
-               shell_->current_address("selector") == "about:blank";
-      },
-      kLoadLimit));
+  open_selection_window("about:blank");
   ASSERT_TRUE(
       shell_
           ->evaluate_script("selector",

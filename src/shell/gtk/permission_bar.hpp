@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace verdanta::shell::gtk {
+
+// Asks the user about what the server page in `view` requests, in a bar packed into `content`
+// above the view, with "Erlauben" and "Blockieren". Decisions are kept in `decisions_file` and
+// answer the page's later requests and queries; a button in `title_bar` lists them and resets
+// them. Requests of another origin than `server_origin`, and kinds the bar does not know, are
+// refused without asking.
+void attach_permission_bar(GtkHeaderBar* title_bar, GtkBox* content, WebKitWebView* view,
+                           const std::string& server_origin,
+                           const std::filesystem::path& decisions_file);
+
+}  // namespace verdanta::shell::gtk
