@@ -291,11 +291,14 @@ TEST_F(GtkShellTest, BridgeResolvesAndRejectsWithExactlyTheAnsweredValue) {
                   .ok());
   EXPECT_EQ(fragment_of("selector"), R"([["ok",{"a":[1,"x"],"b":null}],["error","Schlecht."],)"
                                      R"(["error",{"changed":null,"message":"Weg."}]])");
+  // Commands run on the worker pool side by side, so they reach the handler in any order.
   auto seen = calls();
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].label, "selector");
-  EXPECT_NE(seen[0].call_json.find(R"("command":"good","args":{"id":"x"})"), std::string::npos)
-      << seen[0].call_json;
+  const auto good = std::find_if(seen.begin(), seen.end(), [](const auto& call) {
+    return call.call_json.find(R"("command":"good","args":{"id":"x"})") != std::string::npos;
+  });
+  ASSERT_NE(good, seen.end());
+  EXPECT_EQ(good->label, "selector");
 }
 
 TEST_F(GtkShellTest, BridgeRefusesAPageOfAnotherOriginBeforeAnyCommand) {
