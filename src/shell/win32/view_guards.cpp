@@ -117,13 +117,15 @@ Result<void> connect_bridge(ICoreWebView2* view, const ViewRules& rules,
           answer_call(sender, *id, {false, "\"" + std::string(kBridgeRefusal) + "\""});
           return S_OK;
         }
-        services.run_command([&services, label, call = *message, id = *id, view = keep(sender)] {
+        // The worker holds no COM object: the answer finds the window's view again, if it
+        // still has one, on the UI thread.
+        services.run_command([&services, label, call = *message, id = *id] {
           const BridgeAnswer answer = services.bridge_handler(label, call);
-          services.post_to_ui([view, id, answer] {
+          services.with_view(label, [id, answer](ICoreWebView2* shown) {
             wchar_t* now_text = nullptr;
-            const auto now = take_string(view->get_Source(&now_text), now_text);
+            const auto now = take_string(shown->get_Source(&now_text), now_text);
             if (now && may_call_commands(true, *now)) {
-              answer_call(view.get(), id, answer);
+              answer_call(shown, id, answer);
             }
           });
         });

@@ -44,6 +44,8 @@ struct ViewServices {
   std::function<void(std::function<void()>)> run_command;
   // Runs a task on the UI thread after the current message; callable from any thread.
   std::function<void(std::function<void()>)> post_to_ui;
+  // Runs `task` later on the UI thread with the view of the window `label`, if it still has one.
+  std::function<void(const std::string& label, std::function<void(ICoreWebView2*)> task)> with_view;
   // Makes a window for a popup of a view of the window `label`, whose hooks have let it through,
   // and adopts a view made like the opener's into it.
   std::function<void(const std::string& label, ICoreWebView2Environment* environment,

@@ -46,6 +46,8 @@ class WebView {
   // Hands a script to the page; fails while the view is not made yet.
   Result<void> evaluate_script(std::string_view script);
   std::optional<std::string> current_address() const;
+  // The runtime's view; null until it is made.
+  ICoreWebView2* core() const { return view_.get(); }
   // After each finished top-level load, `wants_offline_page` decides whether the view loads
   // `offline_address` instead.
   Result<void> install_offline_redirect(std::string offline_address,

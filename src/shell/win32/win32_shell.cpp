@@ -62,6 +62,13 @@ Win32Shell::Win32Shell(WebView2Loader loader, std::function<void()> tell_missing
   services_.bridge_handler = std::move(options.bridge_handler);
   services_.run_command = [this](std::function<void()> task) { spawn(std::move(task)); };
   services_.post_to_ui = [this](std::function<void()> task) { post_to_ui(std::move(task)); };
+  services_.with_view = [this](const std::string& label, std::function<void(ICoreWebView2*)> task) {
+    post_to_ui([this, label, task = std::move(task)] {
+      if (Window* window = find(label); window != nullptr && window->view->core() != nullptr) {
+        task(window->view->core());
+      }
+    });
+  };
   services_.open_popup = [this](const std::string& label, ICoreWebView2Environment* environment,
                                 PendingPopup popup) {
     open_popup(label, environment, std::move(popup));
