@@ -21,6 +21,8 @@
 namespace verdanta {
 namespace {
 
+constexpr std::string_view kWindowStateFileName = ".window-state.json";
+
 int start_failure(const std::string& detail) {
   std::cerr << "Verdanta konnte nicht gestartet werden: " << detail << '\n';
   return 1;
@@ -77,11 +79,17 @@ int run_client(const CommandLine&, const std::vector<std::string>&) {
   if (!loader) {
     return start_failure(loader.error());
   }
+  auto roaming = platform::roaming_folder();
+  if (!roaming) {
+    return start_failure(roaming.error());
+  }
+
   Running running;
   shell::Shell* commands_shell = nullptr;
   shell::win32::Win32ShellOptions options;
   options.find_asset = embedded_page;
   options.content_security_policy = std::string(pages::content_security_policy());
+  options.window_state_file = *roaming / kWindowStateFileName;
   options.bridge_handler = [&running, &commands_shell](const std::string& caller_label,
                                                        const std::string& call_json) {
     commands::Context context{*running.state, *commands_shell, *running.check, *running.cleanup,

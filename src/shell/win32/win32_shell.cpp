@@ -56,7 +56,8 @@ Win32Shell::Win32Shell(WebView2Loader loader, std::function<void()> tell_missing
     : loader_(loader),
       tell_missing_runtime_(std::move(tell_missing_runtime)),
       ui_thread_(GetCurrentThreadId()),
-      dispatcher_(dispatcher) {
+      dispatcher_(dispatcher),
+      window_state_(std::move(options.window_state_file)) {
   services_.find_asset = std::move(options.find_asset);
   services_.content_security_policy = std::move(options.content_security_policy);
   services_.bridge_handler = std::move(options.bridge_handler);
@@ -211,6 +212,9 @@ Result<void> Win32Shell::create_window(const WindowSettings& settings) {
         window->view->resize(client);
       }
     };
+    handlers.on_destroying = [this, label](HWND closing) {
+      remember_placement(window_state_, label, closing);
+    };
     handlers.on_destroyed = [this, label] { forget(label); };
     auto frame = TopLevelWindow::create(settings, std::move(handlers));
     if (!frame) {
@@ -238,6 +242,9 @@ Result<void> Win32Shell::create_window(const WindowSettings& settings) {
     window.view = std::move(view).value();
     window.settings = settings;
     window.rules = std::move(rules);
+    if (const auto remembered = window_state_.find(label)) {
+      restore_placement(window.frame->handle(), *remembered);
+    }
     window.frame->show();
     created = {};
   });
@@ -286,7 +293,8 @@ void Win32Shell::request_close(std::string_view label) {
 
 void Win32Shell::destroy_window(std::string_view label) {
   on_ui_thread([&] {
-    if (find(label) != nullptr) {
+    if (Window* window = find(label)) {
+      remember_placement(window_state_, std::string(label), window->frame->handle());
       forget(std::string(label));
     }
   });

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "shell/win32/top_level_window.hpp"
 #include "shell/win32/web_view.hpp"
 #include "shell/win32/webview2_loader.hpp"
+#include "shell/win32/window_placement.hpp"
 
 namespace verdanta::shell::win32 {
 
@@ -24,6 +26,8 @@ struct Win32ShellOptions {
   std::string content_security_policy;
   // Answers the bridge's calls that passed the shell's test; runs on the command runtime.
   BridgeHandler bridge_handler;
+  // Remembers size, position and maximised state per window label; empty path = not remembered.
+  std::filesystem::path window_state_file;
 };
 
 // The Windows shell: Win32 windows, each with one WebView2 view, found by label; every window
@@ -99,6 +103,8 @@ class Win32Shell final : public Shell {
   bool told_missing_runtime_ = false;
   TaskRuntime runtime_{4};
   ViewServices services_;
+  // UI thread only.
+  WindowStateFile window_state_;
 };
 
 }  // namespace verdanta::shell::win32
