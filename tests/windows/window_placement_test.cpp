@@ -4,19 +4,12 @@
 
 #include <optional>
 
+#include "message_pump.hpp"
 #include "shell/win32/top_level_window.hpp"
 #include "temp_folder.hpp"
 
 namespace verdanta::shell::win32 {
 namespace {
-
-void run_pending_messages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-}
 
 WindowSettings settings() {
   WindowSettings made;
