@@ -326,8 +326,11 @@ Result<void> Win32Shell::install_offline_redirect(
   Result<void> installed = fail(missing_window(label));
   on_ui_thread([&] {
     if (Window* window = find(label)) {
-      installed = window->view->install_offline_redirect(std::move(offline_address),
-                                                         std::move(wants_offline_page));
+      installed = window->view->install_offline_redirect(offline_address, wants_offline_page);
+      if (installed) {
+        window->offline_address = std::move(offline_address);
+        window->wants_offline_page = std::move(wants_offline_page);
+      }
     }
   });
   return installed;
@@ -366,12 +369,24 @@ void Win32Shell::open_popup(const std::string& label, ICoreWebView2Environment* 
   }
   made->frame = std::move(frame).value();
   made->frame->set_title_bar_color(opener->color);
+  // A popup that cannot be made closes; one that is made follows its window's offline redirect.
+  auto on_ready = [this, label, made](Result<void> ready) {
+    if (!ready) {
+      made->frame->request_close();
+      return;
+    }
+    const Window* window = find(label);
+    if (window == nullptr || !window->offline_address) {
+      return;
+    }
+    if (auto installed = made->view->install_offline_redirect(*window->offline_address,
+                                                              window->wants_offline_page);
+        !installed) {
+      std::cerr << "Fehlerseite konnte nicht eingerichtet werden: " << installed.error() << '\n';
+    }
+  };
   made->view = WebView::adopt(environment, made->frame->handle(), settings.hooks, opener->rules,
-                              services_, std::move(popup), [made](Result<void> ready) {
-                                if (!ready) {
-                                  made->frame->request_close();
-                                }
-                              });
+                              services_, std::move(popup), std::move(on_ready));
   made->frame->show();
 }
 

@@ -72,6 +72,9 @@ class Win32Shell final : public Shell {
     WindowSettings settings;
     std::optional<Rgb> color;
     ViewRules rules;
+    // Once installed, it holds for the popups too.
+    std::optional<std::string> offline_address;
+    std::function<bool(const LoadOutcome&)> wants_offline_page;
     // Go with the window.
     std::vector<std::unique_ptr<Popup>> popups;
   };
