@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "base/result.hpp"
+#include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
 
 namespace verdanta::shell::win32 {
@@ -82,6 +84,14 @@ class ComReference {
  private:
   Interface* object_ = nullptr;
 };
+
+// A COM call's result as a value: failures carry the system's text.
+inline Result<void> checked(HRESULT result) {
+  if (FAILED(result)) {
+    return fail(platform::os_error_text(static_cast<int>(result)));
+  }
+  return {};
+}
 
 // A COM object kept alive beyond the call that handed it over, e.g. across a posted task; taken
 // and let go on the UI thread.
