@@ -35,6 +35,12 @@ struct PendingPopup {
   std::shared_ptr<ICoreWebView2Deferral> deferral;
 };
 
+// Nothing opens for the popup, and the runtime goes on.
+inline void refuse(const PendingPopup& popup) {
+  popup.request->put_Handled(TRUE);
+  popup.deferral->Complete();
+}
+
 // What the shell lends every view; outlives them all.
 struct ViewServices {
   FindAsset find_asset;

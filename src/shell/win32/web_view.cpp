@@ -45,6 +45,10 @@ WebView::WebView(HWND window, std::string address, WindowHooks hooks, ViewRules 
 
 WebView::~WebView() {
   *self_ = nullptr;
+  // A popup whose view was never made opens nothing.
+  if (popup_) {
+    refuse(*popup_);
+  }
   if (controller_) {
     controller_->Close();
   }
@@ -85,10 +89,11 @@ std::unique_ptr<WebView> WebView::adopt(ICoreWebView2Environment* environment, H
 
 void WebView::finish(Result<void> made) {
   if (popup_) {
-    if (!made) {
-      popup_->request->put_Handled(TRUE);
+    if (made) {
+      popup_->deferral->Complete();
+    } else {
+      refuse(*popup_);
     }
-    popup_->deferral->Complete();
     popup_.reset();
   }
   on_ready_(std::move(made));

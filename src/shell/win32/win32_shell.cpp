@@ -342,8 +342,7 @@ void Win32Shell::open_popup(const std::string& label, ICoreWebView2Environment* 
                             PendingPopup popup) {
   Window* opener = find(label);
   if (opener == nullptr) {
-    popup.request->put_Handled(TRUE);
-    popup.deferral->Complete();
+    refuse(popup);
     return;
   }
   WindowSettings settings = opener->settings;
@@ -363,8 +362,7 @@ void Win32Shell::open_popup(const std::string& label, ICoreWebView2Environment* 
   auto frame = TopLevelWindow::create(settings, std::move(handlers));
   if (!frame) {
     opener->popups.pop_back();
-    popup.request->put_Handled(TRUE);
-    popup.deferral->Complete();
+    refuse(popup);
     return;
   }
   made->frame = std::move(frame).value();
