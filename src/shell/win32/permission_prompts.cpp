@@ -16,30 +16,13 @@ using PermissionRequested = ComCallback<ICoreWebView2PermissionRequestedEventHan
                                         IID_ICoreWebView2PermissionRequestedEventHandler,
                                         ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs*>;
 
-// The decisions of one server window's user, read once and rewritten after each answer.
-struct Decisions {
-  std::filesystem::path file;
-  windows::SiteDecisions remembered;
-
-  void save() const {
-    auto temporary = file;
-    temporary += ".tmp";
-    if (auto written = platform::replace_file(temporary, file, remembered.text()); !written) {
-      std::cerr << "Berechtigungen konnten nicht gespeichert werden: " << written.error() << '\n';
-    }
+// Rewrites the decisions file after an answer; best effort.
+void save(const std::filesystem::path& file, const windows::SiteDecisions& decisions) {
+  auto temporary = file;
+  temporary += ".tmp";
+  if (auto written = platform::replace_file(temporary, file, decisions.text()); !written) {
+    std::cerr << "Berechtigungen konnten nicht gespeichert werden: " << written.error() << '\n';
   }
-};
-
-std::shared_ptr<Decisions> read_decisions(const std::filesystem::path& file) {
-  auto decisions = std::make_shared<Decisions>();
-  decisions->file = file;
-  if (file.empty()) {
-    return decisions;
-  }
-  if (const auto text = platform::read_file(file); text && text.value()) {
-    decisions->remembered = windows::SiteDecisions::read(**text);
-  }
-  return decisions;
 }
 
 void set_state(ICoreWebView2PermissionRequestedEventArgs* args, PermissionAnswer answer) {
@@ -49,10 +32,19 @@ void set_state(ICoreWebView2PermissionRequestedEventArgs* args, PermissionAnswer
 
 }  // namespace
 
+std::shared_ptr<windows::SiteDecisions> read_site_decisions(const std::filesystem::path& file) {
+  auto decisions = std::make_shared<windows::SiteDecisions>();
+  if (const auto text = platform::read_file(file); text && text.value()) {
+    *decisions = windows::SiteDecisions::read(**text);
+  }
+  return decisions;
+}
+
 Result<void> decide_permissions(HWND owner, ICoreWebView2* view, const ViewRules& rules,
                                 const ViewServices& services) {
   ComReference<PermissionRequested> requested(PermissionRequested::make(
-      [owner, origin = rules.server_origin, decisions = read_decisions(rules.permissions_file),
+      [owner, origin = rules.server_origin, file = rules.permissions_file,
+       decisions = rules.decisions ? rules.decisions : std::make_shared<windows::SiteDecisions>(),
        &services](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) -> HRESULT {
         // Our decisions file is the only record: the runtime keeps none of its own.
         ComReference<ICoreWebView2PermissionRequestedEventArgs3> args3;
@@ -66,7 +58,7 @@ Result<void> decide_permissions(HWND owner, ICoreWebView2* view, const ViewRules
         args->get_PermissionKind(&kind);
         const auto permission = permission_of(kind);
         const PermissionAnswer answer =
-            permission_answer(origin, uri.value_or(""), permission, decisions->remembered);
+            permission_answer(origin, uri.value_or(""), permission, *decisions);
         if (answer != PermissionAnswer::ask) {
           set_state(args, answer);
           return S_OK;
@@ -79,16 +71,16 @@ Result<void> decide_permissions(HWND owner, ICoreWebView2* view, const ViewRules
         const auto host = url::parse(*origin);
         const std::string question =
             windows::permission_question(host ? host->hostname() : *origin, *permission);
-        services.post_to_ui([owner, question, permission = *permission, decisions,
+        services.post_to_ui([owner, question, permission = *permission, file, decisions,
                              kept_args = keep(args), kept_deferral = keep(deferral.get())] {
           // A request answered while the dialog was open (an earlier one of the same kind) is
           // answered the same way without asking again.
-          auto decision = decisions->remembered.find(permission);
+          auto decision = decisions->find(permission);
           if (!decision) {
             decision = ask_permission(owner, question);
             if (decision) {
-              decisions->remembered.set(permission, *decision);
-              decisions->save();
+              decisions->set(permission, *decision);
+              save(file, *decisions);
             }
           }
           set_state(kept_args.get(), decision == windows::Decision::allow ? PermissionAnswer::allow

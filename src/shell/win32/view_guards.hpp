@@ -14,6 +14,7 @@
 #include "base/result.hpp"
 #include "shell/win32/asset_response.hpp"
 #include "shell/win32/bridge_messages.hpp"
+#include "windows/site_permissions.hpp"
 
 namespace verdanta::shell::win32 {
 
@@ -23,8 +24,10 @@ struct ViewRules {
   bool command_bridge = false;
   // The server a server window shows; nothing for the selection window.
   std::optional<std::string> server_origin;
-  // Where a server window keeps its user's permission decisions.
+  // Where a server window keeps its user's permission decisions, and those decisions, shared by
+  // all of the window's views; none for the selection window.
   std::filesystem::path permissions_file;
+  std::shared_ptr<windows::SiteDecisions> decisions;
   // The asset paths the view may load; nullopt serves every embedded file.
   std::optional<std::vector<std::string>> asset_paths;
 };
@@ -58,6 +61,9 @@ struct ViewServices {
                      PendingPopup popup)>
       open_popup;
 };
+
+// The decisions kept in `file`; none when it is missing or unreadable, so the user is asked.
+std::shared_ptr<windows::SiteDecisions> read_site_decisions(const std::filesystem::path& file);
 
 // Sets `view` up before its first load, on the UI thread: its settings, the asset origin, the
 // command bridge (windows with it only), downloads that go ahead only to a place the user chose

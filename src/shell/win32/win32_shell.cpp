@@ -199,8 +199,15 @@ Result<void> Win32Shell::create_window(const WindowSettings& settings) {
       return;
     }
     const std::string label = settings.label;
-    ViewRules rules{label, settings.command_bridge, server_origin_of(settings),
-                    settings.data_folder / "site-permissions", settings.asset_paths};
+    ViewRules rules{label,
+                    settings.command_bridge,
+                    server_origin_of(settings),
+                    settings.data_folder / "site-permissions",
+                    nullptr,
+                    settings.asset_paths};
+    if (rules.server_origin) {
+      rules.decisions = read_site_decisions(rules.permissions_file);
+    }
     TopLevelWindow::Handlers handlers;
     handlers.on_menu = [on_menu = settings.hooks.on_menu, label](const std::string& item) {
       if (on_menu) {
