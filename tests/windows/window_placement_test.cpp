@@ -55,6 +55,32 @@ TEST(WindowPlacement, AMaximisedWindowComesBackMaximisedWithItsNormalFrame) {
   EXPECT_EQ(placement_of((*window)->handle()), (WindowGeometry{200, 150, 800, 600, false}));
 }
 
+// The suite runs on a bare X display without panels, so the work area is the whole screen.
+TEST(WindowPlacement, AFrameOffTheScreensOrLargerComesBackWholeOnTheNearestOne) {
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN);
+  const int screen_height = GetSystemMetrics(SM_CYSCREEN);
+  struct Case {
+    WindowGeometry remembered;
+    WindowGeometry expected;
+  };
+  const Case cases[] = {
+      {{-5000, 40, 800, 600, false}, {0, 40, 800, 600, false}},
+      {{screen_width - 100, screen_height + 500, 800, 600, false},
+       {screen_width - 800, screen_height - 600, 800, 600, false}},
+      {{100, 100, screen_width + 1000, screen_height + 1000, false},
+       {0, 0, screen_width, screen_height, false}},
+      {{30, 20, 700, 500, false}, {30, 20, 700, 500, false}},
+  };
+  for (const Case& placed : cases) {
+    auto window = TopLevelWindow::create(settings(), {});
+    ASSERT_TRUE(window) << window.error();
+    restore_placement((*window)->handle(), placed.remembered);
+    (*window)->show();
+    run_pending_messages();
+    EXPECT_EQ(placement_of((*window)->handle()), placed.expected) << placed.remembered.x;
+  }
+}
+
 TEST(WindowPlacement, AClosingWindowHandsOverItsPlacementBeforeItGoes) {
   std::optional<WindowGeometry> last;
   bool destroyed = false;

@@ -16,9 +16,9 @@ using gtk::WindowStateFile;
 // comes back maximised from the taskbar.
 WindowGeometry placement_of(HWND window);
 
-// Gives a hidden window the remembered frame; a maximised one is shown maximised at once. The
-// system moves a frame that would lie off every screen back onto one.
-void restore_placement(HWND window, const WindowGeometry& geometry);
+// Gives a hidden window the remembered frame, made to fit the work area of the monitor nearest
+// to it; a maximised one is shown maximised at once.
+void restore_placement(HWND window, const WindowGeometry& remembered);
 
 // Remembers `window`'s placement under `label`; best effort.
 void remember_placement(WindowStateFile& file, const std::string& label, HWND window);
