@@ -69,7 +69,7 @@ class WebView {
   const ViewServices& services_;
   std::function<void(Result<void>)> on_ready_;
   std::optional<PendingPopup> popup_;
-  // Owned references; the view is made once both are set.
+  // Owned references; the view is made once the controller and its view are set.
   ComReference<ICoreWebView2Environment> environment_;
   ComReference<ICoreWebView2Controller> controller_;
   ComReference<ICoreWebView2> view_;
