@@ -51,3 +51,15 @@ if ! [ -f "$webview2_sdk/build/native/include/WebView2.h" ]; then
     echo "install-deps: no dotnet client, so no WebView2 SDK for the Windows build" >&2
   fi
 fi
+
+# A Windows build of ICU for the Windows suites under Wine, the same way.
+icu_version=$(sed -n 's/.*"Microsoft.ICU.ICU4C.Runtime.win-x64" Version="\([^"]*\)".*/\1/p' \
+  tools/windows-test-icu/windows-test-icu.csproj)
+icu_package=${NUGET_PACKAGES:-$HOME/.nuget/packages}/microsoft.icu.icu4c.runtime.win-x64/$icu_version
+if ! [ -d "$icu_package/runtimes/win-x64/native" ]; then
+  if command -v dotnet >/dev/null; then
+    dotnet restore tools/windows-test-icu/windows-test-icu.csproj --verbosity quiet
+  else
+    echo "install-deps: no dotnet client, so no ICU for the Windows suites" >&2
+  fi
+fi

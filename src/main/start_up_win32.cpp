@@ -4,8 +4,13 @@
 #include <iostream>
 #include <memory>
 
+#include "check/system_server_check.hpp"
+#include "commands/browser_data_cleanup.hpp"
 #include "main/app_loading.hpp"
+#include "main/app_state.hpp"
+#include "main/bridge_calls.hpp"
 #include "main/start_up.hpp"
+#include "pages/embedded_pages.hpp"
 #include "platform/app_folders.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "shell/win32/missing_runtime_dialog.hpp"
@@ -15,6 +20,8 @@
 
 namespace verdanta {
 namespace {
+
+constexpr std::string_view kWindowStateFileName = ".window-state.json";
 
 int start_failure(const std::string& detail) {
   std::cerr << "Verdanta konnte nicht gestartet werden: " << detail << '\n';
@@ -28,14 +35,31 @@ std::string hand_over_message() {
   return platform::utf8_from_wide(GetCommandLineW()) + '\n' + platform::utf8_from_wide(folder);
 }
 
+// Everything the commands reach; built by the set-up, before any page can call.
+struct Running {
+  std::unique_ptr<AppState> state;
+  std::unique_ptr<commands::BrowserDataCleanup> cleanup;
+  std::unique_ptr<check::ServerCheck> check;
+};
+
+std::optional<shell::win32::AssetFile> embedded_page(std::string_view path) {
+  const pages::Asset* asset = pages::find(path);
+  if (asset == nullptr) {
+    return std::nullopt;
+  }
+  return shell::win32::AssetFile{asset->content_type, asset->bytes};
+}
+
 // Set-up on the UI thread: what the program keeps, then the selection window.
-Result<void> set_up(shell::Shell& shell, std::unique_ptr<AppState>& state) {
+Result<void> set_up(shell::Shell& shell, Running& running) {
   auto loaded = load_app();
   if (!loaded) {
     return fail(loaded.error());
   }
   const auto data_folder = loaded->data_folder;
-  state = std::move(loaded).value().state;
+  running.state = std::move(loaded).value().state;
+  running.cleanup = std::make_unique<commands::BrowserDataCleanup>(*running.state);
+  running.check = check::make_server_check();
   return windows::show_selection_window(shell, data_folder);
 }
 
@@ -55,19 +79,37 @@ int run_client(const CommandLine&, const std::vector<std::string>&) {
   if (!loader) {
     return start_failure(loader.error());
   }
-  auto shell = shell::win32::Win32Shell::create(*loader, shell::win32::show_missing_runtime_dialog);
+  auto roaming = platform::roaming_folder();
+  if (!roaming) {
+    return start_failure(roaming.error());
+  }
+
+  Running running;
+  shell::Shell* commands_shell = nullptr;
+  shell::win32::Win32ShellOptions options;
+  options.find_asset = embedded_page;
+  options.content_security_policy = std::string(pages::content_security_policy());
+  options.window_state_file = *roaming / kWindowStateFileName;
+  options.bridge_handler = [&running, &commands_shell](const std::string& caller_label,
+                                                       const std::string& call_json) {
+    commands::Context context{*running.state, *commands_shell, *running.check, *running.cleanup,
+                              caller_label};
+    return answer_bridge_call(call_json, context);
+  };
+  auto shell = shell::win32::Win32Shell::create(*loader, shell::win32::show_missing_runtime_dialog,
+                                                std::move(options));
   if (!shell) {
     return start_failure(shell.error());
   }
   shell::win32::Win32Shell& win32_shell = **shell;
+  commands_shell = &win32_shell;
   // A later start brings the selection window forward, from the task runtime.
   if (auto local = platform::local_data_folder()) {
     instance.value()->listen([&win32_shell, data_folder = *local] {
       windows::show_selection_window_later(win32_shell, data_folder);
     });
   }
-  std::unique_ptr<AppState> state;
-  auto ran = win32_shell.run([&] { return set_up(win32_shell, state); });
+  auto ran = win32_shell.run([&] { return set_up(win32_shell, running); });
   instance.value().reset();  // stops the listener, which uses the shell
   if (!ran) {
     return start_failure(ran.error());

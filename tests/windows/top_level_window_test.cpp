@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "message_pump.hpp"
+
 namespace verdanta::shell::win32 {
 namespace {
 
@@ -19,14 +21,6 @@ std::wstring menu_text(HMENU menu, UINT position) {
   text.resize(
       static_cast<std::size_t>(GetMenuStringW(menu, position, text.data(), 256, MF_BYPOSITION)));
   return text;
-}
-
-void run_pending_messages() {
-  MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
 }
 
 WindowSettings server_window_settings() {

@@ -28,8 +28,9 @@ TEST(WebView, WithoutRuntimeTheViewFailsWithItsReason) {
   testing::TempFolder data;
 
   std::optional<Result<void>> ready;
+  const ViewServices services;
   auto view = WebView::attach(*loader, (*window)->handle(), data.path() / "selector",
-                              "verdanta://app/index.html", {},
+                              "verdanta://app/index.html", {}, {}, services,
                               [&](Result<void> made) { ready = std::move(made); });
   std::string reason;
   if (!view) {

@@ -4,7 +4,14 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <utility>
+
+#include "base/result.hpp"
+#include "platform/os_error_text.hpp"
+#include "platform/windows/wide_text.hpp"
 
 namespace verdanta::shell::win32 {
 
@@ -77,5 +84,32 @@ class ComReference {
  private:
   Interface* object_ = nullptr;
 };
+
+// A COM call's result as a value: failures carry the system's text.
+inline Result<void> checked(HRESULT result) {
+  if (FAILED(result)) {
+    return fail(platform::os_error_text(static_cast<int>(result)));
+  }
+  return {};
+}
+
+// A COM object kept alive beyond the call that handed it over, e.g. across a posted task; taken
+// and let go on the UI thread.
+template <class Interface>
+std::shared_ptr<Interface> keep(Interface* object) {
+  object->AddRef();
+  return std::shared_ptr<Interface>(object, [](Interface* kept) { kept->Release(); });
+}
+
+// A string that WebView2 hands out, in UTF-8; the receiver frees it, which this does. Nothing
+// when the call failed or gave no string.
+inline std::optional<std::string> take_string(HRESULT result, wchar_t* text) {
+  std::optional<std::string> out;
+  if (SUCCEEDED(result) && text != nullptr) {
+    out = platform::utf8_from_wide(text);
+  }
+  CoTaskMemFree(text);
+  return out;
+}
 
 }  // namespace verdanta::shell::win32

@@ -185,6 +185,9 @@ LRESULT TopLevelWindow::handle_message(HWND window, UINT message, WPARAM wparam,
       break;
     }
     case WM_DESTROY: {
+      if (handlers_.on_destroying) {
+        handlers_.on_destroying(window);
+      }
       // The window is gone for this object; the handler may even delete it, so nothing of the
       // object is touched after the call.
       window_ = nullptr;

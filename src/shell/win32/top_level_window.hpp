@@ -21,6 +21,8 @@ class TopLevelWindow {
   struct Handlers {
     std::function<void(const std::string& item_id)> on_menu;
     std::function<void(const RECT& client)> on_resize;
+    // While the window still exists, just before it goes.
+    std::function<void(HWND window)> on_destroying;
     std::function<void()> on_destroyed;
   };
 

@@ -2,6 +2,7 @@
 
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
+#include "shell/win32/environment_options.hpp"
 
 namespace verdanta::shell::win32 {
 
@@ -19,6 +20,9 @@ using NavigationStarting = ComCallback<ICoreWebView2NavigationStartingEventHandl
 using NewWindowRequested = ComCallback<ICoreWebView2NewWindowRequestedEventHandler,
                                        IID_ICoreWebView2NewWindowRequestedEventHandler,
                                        ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>;
+using WindowCloseRequested =
+    ComCallback<ICoreWebView2WindowCloseRequestedEventHandler,
+                IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
 using NavigationCompleted = ComCallback<ICoreWebView2NavigationCompletedEventHandler,
                                         IID_ICoreWebView2NavigationCompletedEventHandler,
                                         ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
@@ -27,28 +31,24 @@ std::string failure_text(HRESULT result) {
   return platform::os_error_text(static_cast<int>(result));
 }
 
-// A string that WebView2 hands out and the receiver frees.
-std::optional<std::string> take_string(HRESULT result, wchar_t* text) {
-  std::optional<std::string> out;
-  if (SUCCEEDED(result) && text != nullptr) {
-    out = platform::utf8_from_wide(text);
-  }
-  CoTaskMemFree(text);
-  return out;
-}
-
 }  // namespace
 
-WebView::WebView(HWND window, std::string address, WindowHooks hooks,
-                 std::function<void(Result<void>)> on_ready)
+WebView::WebView(HWND window, std::string address, WindowHooks hooks, ViewRules rules,
+                 const ViewServices& services, std::function<void(Result<void>)> on_ready)
     : window_(window),
       address_(std::move(address)),
       hooks_(std::move(hooks)),
+      rules_(std::move(rules)),
+      services_(services),
       on_ready_(std::move(on_ready)),
       self_(std::make_shared<WebView*>(this)) {}
 
 WebView::~WebView() {
   *self_ = nullptr;
+  // A popup whose view was never made opens nothing.
+  if (popup_) {
+    refuse(*popup_);
+  }
   if (controller_) {
     controller_->Close();
   }
@@ -57,27 +57,55 @@ WebView::~WebView() {
 Result<std::unique_ptr<WebView>> WebView::attach(const WebView2Loader& loader, HWND window,
                                                  const std::filesystem::path& data_folder,
                                                  std::string address, WindowHooks hooks,
+                                                 ViewRules rules, const ViewServices& services,
                                                  std::function<void(Result<void>)> on_ready) {
-  std::unique_ptr<WebView> view(
-      new WebView(window, std::move(address), std::move(hooks), std::move(on_ready)));
+  std::unique_ptr<WebView> view(new WebView(window, std::move(address), std::move(hooks),
+                                            std::move(rules), services, std::move(on_ready)));
   std::weak_ptr<WebView*> self = view->self_;
   ComReference<EnvironmentDone> done(EnvironmentDone::make(
       [self](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
         const auto alive = self.lock();
         return alive && *alive ? (*alive)->on_environment(result, environment) : S_OK;
       }));
-  const HRESULT started = loader.create_environment(data_folder.wstring(), nullptr, done.get());
+  ComReference<ICoreWebView2EnvironmentOptions> options(make_environment_options());
+  const HRESULT started =
+      loader.create_environment(data_folder.wstring(), options.get(), done.get());
   if (FAILED(started)) {
     return fail("Microsoft Edge WebView2 ließ sich nicht starten: " + failure_text(started));
   }
   return view;
 }
 
+std::unique_ptr<WebView> WebView::adopt(ICoreWebView2Environment* environment, HWND window,
+                                        WindowHooks hooks, ViewRules rules,
+                                        const ViewServices& services, PendingPopup popup,
+                                        std::function<void(Result<void>)> on_ready) {
+  std::unique_ptr<WebView> view(new WebView(window, std::string(), std::move(hooks),
+                                            std::move(rules), services, std::move(on_ready)));
+  view->popup_ = std::move(popup);
+  view->on_environment(S_OK, environment);
+  return view;
+}
+
+void WebView::finish(Result<void> made) {
+  if (popup_) {
+    if (made) {
+      popup_->deferral->Complete();
+    } else {
+      refuse(*popup_);
+    }
+    popup_.reset();
+  }
+  on_ready_(std::move(made));
+}
+
 HRESULT WebView::on_environment(HRESULT result, ICoreWebView2Environment* environment) {
   if (FAILED(result) || environment == nullptr) {
-    on_ready_(fail("Microsoft Edge WebView2 ließ sich nicht starten: " + failure_text(result)));
+    finish(fail("Microsoft Edge WebView2 ließ sich nicht starten: " + failure_text(result)));
     return S_OK;
   }
+  environment->AddRef();
+  *environment_.put() = environment;
   std::weak_ptr<WebView*> self = self_;
   ComReference<ControllerDone> done(
       ControllerDone::make([self](HRESULT made, ICoreWebView2Controller* controller) -> HRESULT {
@@ -86,31 +114,42 @@ HRESULT WebView::on_environment(HRESULT result, ICoreWebView2Environment* enviro
       }));
   const HRESULT started = environment->CreateCoreWebView2Controller(window_, done.get());
   if (FAILED(started)) {
-    on_ready_(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(started)));
+    finish(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(started)));
   }
   return S_OK;
 }
 
 HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controller) {
   if (FAILED(result) || controller == nullptr) {
-    on_ready_(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(result)));
+    finish(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(result)));
     return S_OK;
   }
   controller->AddRef();
   *controller_.put() = controller;
   const HRESULT got = controller->get_CoreWebView2(view_.put());
   if (FAILED(got) || !view_) {
-    on_ready_(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(got)));
+    finish(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(got)));
     return S_OK;
   }
   RECT client{};
   GetClientRect(window_, &client);
   resize(client);
+  if (auto guarded = guard_view(window_, environment_.get(), view_.get(), rules_, services_);
+      !guarded) {
+    finish(fail("Die Webansicht ließ sich nicht einrichten: " + guarded.error()));
+    return S_OK;
+  }
   add_hooks();
+  if (popup_) {
+    finish(SUCCEEDED(popup_->request->put_NewWindow(view_.get()))
+               ? Result<void>()
+               : fail("Das neue Fenster ließ sich nicht öffnen."));
+    return S_OK;
+  }
   const HRESULT navigated = view_->Navigate(platform::wide_from_utf8(address_).c_str());
-  on_ready_(SUCCEEDED(navigated)
-                ? Result<void>()
-                : fail("Die Seite ließ sich nicht laden: " + failure_text(navigated)));
+  finish(SUCCEEDED(navigated)
+             ? Result<void>()
+             : fail("Die Seite ließ sich nicht laden: " + failure_text(navigated)));
   return S_OK;
 }
 
@@ -133,22 +172,40 @@ void WebView::add_hooks() {
         }));
     view_->add_NavigationStarting(starting.get(), &token);
   }
-  if (hooks_.allow_new_window) {
-    ComReference<NewWindowRequested> requested(NewWindowRequested::make(
-        [hook = hooks_.allow_new_window](ICoreWebView2*,
-                                         ICoreWebView2NewWindowRequestedEventArgs* args) {
-          wchar_t* uri = nullptr;
-          const std::optional<std::string> address = take_string(args->get_Uri(&uri), uri);
-          BOOL by_user = FALSE;
-          const bool user_gesture = SUCCEEDED(args->get_IsUserInitiated(&by_user)) && by_user;
-          // Handled without a new view: nothing opens.
-          if (!address || !hook({*address, user_gesture, /*top_level=*/true})) {
-            args->put_Handled(TRUE);
-          }
-          return S_OK;
-        }));
-    view_->add_NewWindowRequested(requested.get(), &token);
-  }
+  // A popup is held to its window's rules like the window's own view; without a hook, or in the
+  // window with the bridge, nothing opens.
+  ComReference<NewWindowRequested> requested(
+      NewWindowRequested::make([self = std::weak_ptr<WebView*>(self_)](
+                                   ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+        const auto alive = self.lock();
+        WebView* opener = alive ? *alive : nullptr;
+        wchar_t* uri = nullptr;
+        const std::optional<std::string> address = take_string(args->get_Uri(&uri), uri);
+        BOOL by_user = FALSE;
+        const bool user_gesture = SUCCEEDED(args->get_IsUserInitiated(&by_user)) && by_user;
+        if (opener == nullptr || opener->rules_.command_bridge ||
+            !opener->hooks_.allow_new_window || !opener->services_.open_popup || !address ||
+            !opener->hooks_.allow_new_window({*address, user_gesture, /*top_level=*/true})) {
+          return args->put_Handled(TRUE);
+        }
+        ComReference<ICoreWebView2Deferral> deferral;
+        if (HRESULT got = args->GetDeferral(deferral.put()); FAILED(got)) {
+          args->put_Handled(TRUE);
+          return got;
+        }
+        PendingPopup popup{keep(args), keep(deferral.get())};
+        opener->services_.open_popup(opener->rules_.label, opener->environment_.get(),
+                                     std::move(popup));
+        return S_OK;
+      }));
+  view_->add_NewWindowRequested(requested.get(), &token);
+  // window.close() of the page closes the window that holds the view.
+  ComReference<WindowCloseRequested> close(
+      WindowCloseRequested::make([window = window_](ICoreWebView2*, IUnknown*) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return S_OK;
+      }));
+  view_->add_WindowCloseRequested(close.get(), &token);
 }
 
 void WebView::resize(const RECT& client) {

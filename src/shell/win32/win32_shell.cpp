@@ -7,6 +7,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "check/url.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const wchar_t* kDispatcherClass = L"VerdantaDispatcher";
 constexpr UINT kRunTask = WM_APP + 1;
+constexpr UINT kRunLater = WM_APP + 2;
 
 // One task handed to the UI thread; the poster waits for `done`.
 struct Job {
@@ -33,17 +35,50 @@ void run_job(LPARAM lparam) {
   job->done.set_value();
 }
 
+void run_later(LPARAM lparam) {
+  std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lparam));
+  (*task)();
+}
+
+// A server window starts at its server; the selection window, with the bridge, has none.
+std::optional<std::string> server_origin_of(const WindowSettings& settings) {
+  const auto address = url::parse(settings.address);
+  if (settings.command_bridge || !address) {
+    return std::nullopt;
+  }
+  return address->origin();
+}
+
 }  // namespace
 
 Win32Shell::Win32Shell(WebView2Loader loader, std::function<void()> tell_missing_runtime,
-                       HWND dispatcher)
+                       Win32ShellOptions options, HWND dispatcher)
     : loader_(loader),
       tell_missing_runtime_(std::move(tell_missing_runtime)),
       ui_thread_(GetCurrentThreadId()),
-      dispatcher_(dispatcher) {}
+      dispatcher_(dispatcher),
+      window_state_(std::move(options.window_state_file)) {
+  services_.find_asset = std::move(options.find_asset);
+  services_.content_security_policy = std::move(options.content_security_policy);
+  services_.bridge_handler = std::move(options.bridge_handler);
+  services_.run_command = [this](std::function<void()> task) { spawn(std::move(task)); };
+  services_.post_to_ui = [this](std::function<void()> task) { post_to_ui(std::move(task)); };
+  services_.with_view = [this](const std::string& label, std::function<void(ICoreWebView2*)> task) {
+    post_to_ui([this, label, task = std::move(task)] {
+      if (Window* window = find(label); window != nullptr && window->view->core() != nullptr) {
+        task(window->view->core());
+      }
+    });
+  };
+  services_.open_popup = [this](const std::string& label, ICoreWebView2Environment* environment,
+                                PendingPopup popup) {
+    open_popup(label, environment, std::move(popup));
+  };
+}
 
 Result<std::unique_ptr<Win32Shell>> Win32Shell::create(WebView2Loader loader,
-                                                       std::function<void()> tell_missing_runtime) {
+                                                       std::function<void()> tell_missing_runtime,
+                                                       Win32ShellOptions options) {
   // WebView2 lives in the UI thread's single-threaded apartment.
   const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (FAILED(apartment)) {
@@ -61,7 +96,7 @@ Result<std::unique_ptr<Win32Shell>> Win32Shell::create(WebView2Loader loader,
     return fail(platform::os_error_text(static_cast<int>(GetLastError())));
   }
   return std::unique_ptr<Win32Shell>(
-      new Win32Shell(loader, std::move(tell_missing_runtime), dispatcher));
+      new Win32Shell(loader, std::move(tell_missing_runtime), std::move(options), dispatcher));
 }
 
 Win32Shell::~Win32Shell() {
@@ -73,6 +108,10 @@ LRESULT CALLBACK Win32Shell::dispatcher_procedure(HWND window, UINT message, WPA
                                                   LPARAM lparam) {
   if (message == kRunTask) {
     run_job(lparam);
+    return 0;
+  }
+  if (message == kRunLater) {
+    run_later(lparam);
     return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
@@ -94,6 +133,14 @@ void Win32Shell::on_ui_thread(const std::function<void()>& task) {
   done.wait();
 }
 
+void Win32Shell::post_to_ui(std::function<void()> task) {
+  auto* posted = new std::function<void()>(std::move(task));
+  const std::lock_guard lock(loop_end_);
+  if (loop_ended_ || !PostMessageW(dispatcher_, kRunLater, 0, reinterpret_cast<LPARAM>(posted))) {
+    delete posted;
+  }
+}
+
 Result<void> Win32Shell::run(const std::function<Result<void>()>& set_up) {
   if (Result<void> ready = set_up(); !ready) {
     return ready;
@@ -105,8 +152,12 @@ Result<void> Win32Shell::run(const std::function<Result<void>()>& set_up) {
   }
   // Tasks posted before the end still run, so that nobody waits for them in vain.
   const std::lock_guard lock(loop_end_);
-  while (PeekMessageW(&message, dispatcher_, kRunTask, kRunTask, PM_REMOVE)) {
-    run_job(message.lParam);
+  while (PeekMessageW(&message, dispatcher_, kRunTask, kRunLater, PM_REMOVE)) {
+    if (message.message == kRunTask) {
+      run_job(message.lParam);
+    } else {
+      delete reinterpret_cast<std::function<void()>*>(message.lParam);
+    }
   }
   loop_ended_ = true;
   return {};
@@ -147,11 +198,16 @@ Result<void> Win32Shell::create_window(const WindowSettings& settings) {
       created = fail(runtime.error());
       return;
     }
-    if (settings.command_bridge) {
-      created = fail("Die Befehlsbrücke gibt es unter Windows noch nicht.");
-      return;
-    }
     const std::string label = settings.label;
+    ViewRules rules{label,
+                    settings.command_bridge,
+                    server_origin_of(settings),
+                    settings.data_folder / "site-permissions",
+                    nullptr,
+                    settings.asset_paths};
+    if (rules.server_origin) {
+      rules.decisions = read_site_decisions(rules.permissions_file);
+    }
     TopLevelWindow::Handlers handlers;
     handlers.on_menu = [on_menu = settings.hooks.on_menu, label](const std::string& item) {
       if (on_menu) {
@@ -163,6 +219,9 @@ Result<void> Win32Shell::create_window(const WindowSettings& settings) {
         window->view->resize(client);
       }
     };
+    handlers.on_destroying = [this, label](HWND closing) {
+      remember_placement(window_state_, label, closing);
+    };
     handlers.on_destroyed = [this, label] { forget(label); };
     auto frame = TopLevelWindow::create(settings, std::move(handlers));
     if (!frame) {
@@ -172,8 +231,8 @@ Result<void> Win32Shell::create_window(const WindowSettings& settings) {
     // A view that cannot be finished later closes its window; the reason goes to the error
     // output, since the caller has long had its answer.
     auto view = WebView::attach(
-        loader_, (*frame)->handle(), settings.data_folder, settings.address, settings.hooks,
-        [this, label](Result<void> ready) {
+        loader_, (*frame)->handle(), settings.data_folder, settings.address, settings.hooks, rules,
+        services_, [this, label](Result<void> ready) {
           if (!ready) {
             std::cerr << "Das Fenster konnte nicht geöffnet werden: " << ready.error() << '\n';
             if (Window* window = find(label)) {
@@ -188,6 +247,11 @@ Result<void> Win32Shell::create_window(const WindowSettings& settings) {
     Window& window = windows_[label];
     window.frame = std::move(frame).value();
     window.view = std::move(view).value();
+    window.settings = settings;
+    window.rules = std::move(rules);
+    if (const auto remembered = window_state_.find(label)) {
+      restore_placement(window.frame->handle(), *remembered);
+    }
     window.frame->show();
     created = {};
   });
@@ -205,7 +269,11 @@ void Win32Shell::show_window(std::string_view label) {
 void Win32Shell::set_title(std::string_view label, std::string_view title) {
   on_ui_thread([&] {
     if (Window* window = find(label)) {
+      window->settings.title = title;
       window->frame->set_title(title);
+      for (const auto& popup : window->popups) {
+        popup->frame->set_title(title);
+      }
     }
   });
 }
@@ -213,7 +281,11 @@ void Win32Shell::set_title(std::string_view label, std::string_view title) {
 void Win32Shell::set_title_bar_color(std::string_view label, std::optional<Rgb> color) {
   on_ui_thread([&] {
     if (Window* window = find(label)) {
+      window->color = color;
       window->frame->set_title_bar_color(color);
+      for (const auto& popup : window->popups) {
+        popup->frame->set_title_bar_color(color);
+      }
     }
   });
 }
@@ -228,7 +300,8 @@ void Win32Shell::request_close(std::string_view label) {
 
 void Win32Shell::destroy_window(std::string_view label) {
   on_ui_thread([&] {
-    if (find(label) != nullptr) {
+    if (Window* window = find(label)) {
+      remember_placement(window_state_, std::string(label), window->frame->handle());
       forget(std::string(label));
     }
   });
@@ -260,11 +333,66 @@ Result<void> Win32Shell::install_offline_redirect(
   Result<void> installed = fail(missing_window(label));
   on_ui_thread([&] {
     if (Window* window = find(label)) {
-      installed = window->view->install_offline_redirect(std::move(offline_address),
-                                                         std::move(wants_offline_page));
+      installed = window->view->install_offline_redirect(offline_address, wants_offline_page);
+      if (installed) {
+        window->offline_address = std::move(offline_address);
+        window->wants_offline_page = std::move(wants_offline_page);
+      }
     }
   });
   return installed;
+}
+
+// A popup window: the opener's size, title and colours, no menu; it goes when its page closes it,
+// when the user does, or with its window.
+void Win32Shell::open_popup(const std::string& label, ICoreWebView2Environment* environment,
+                            PendingPopup popup) {
+  Window* opener = find(label);
+  if (opener == nullptr) {
+    refuse(popup);
+    return;
+  }
+  WindowSettings settings = opener->settings;
+  settings.menu.reset();
+  auto* made = opener->popups.emplace_back(std::make_unique<Popup>()).get();
+  TopLevelWindow::Handlers handlers;
+  handlers.on_resize = [made](const RECT& client) {
+    if (made->view) {
+      made->view->resize(client);
+    }
+  };
+  handlers.on_destroyed = [this, label, made] {
+    if (Window* window = find(label)) {
+      std::erase_if(window->popups, [made](const auto& kept) { return kept.get() == made; });
+    }
+  };
+  auto frame = TopLevelWindow::create(settings, std::move(handlers));
+  if (!frame) {
+    opener->popups.pop_back();
+    refuse(popup);
+    return;
+  }
+  made->frame = std::move(frame).value();
+  made->frame->set_title_bar_color(opener->color);
+  // A popup that cannot be made closes; one that is made follows its window's offline redirect.
+  auto on_ready = [this, label, made](Result<void> ready) {
+    if (!ready) {
+      made->frame->request_close();
+      return;
+    }
+    const Window* window = find(label);
+    if (window == nullptr || !window->offline_address) {
+      return;
+    }
+    if (auto installed = made->view->install_offline_redirect(*window->offline_address,
+                                                              window->wants_offline_page);
+        !installed) {
+      std::cerr << "Fehlerseite konnte nicht eingerichtet werden: " << installed.error() << '\n';
+    }
+  };
+  made->view = WebView::adopt(environment, made->frame->handle(), settings.hooks, opener->rules,
+                              services_, std::move(popup), std::move(on_ready));
+  made->frame->show();
 }
 
 Result<void> Win32Shell::open_in_default_application(const std::string& address) {

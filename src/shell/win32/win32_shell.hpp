@@ -2,20 +2,33 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/shell.hpp"
 #include "shell/win32/task_runtime.hpp"
 #include "shell/win32/top_level_window.hpp"
 #include "shell/win32/web_view.hpp"
 #include "shell/win32/webview2_loader.hpp"
+#include "shell/win32/window_placement.hpp"
 
 namespace verdanta::shell::win32 {
+
+// What the shell serves and answers besides windows: the asset origin and the command bridge.
+struct Win32ShellOptions {
+  FindAsset find_asset;
+  std::string content_security_policy;
+  // Answers the bridge's calls that passed the shell's test; runs on the command runtime.
+  BridgeHandler bridge_handler;
+  // Remembers size, position and maximised state per window label; empty path = not remembered.
+  std::filesystem::path window_state_file;
+};
 
 // The Windows shell: Win32 windows, each with one WebView2 view, found by label; every window
 // operation runs on the UI thread, the thread that made the shell and runs its message loop.
@@ -24,7 +37,8 @@ class Win32Shell final : public Shell {
   // On the thread that will run the message loop. `tell_missing_runtime` is called, once, when a
   // window cannot be made for want of the WebView2 runtime (the program shows its dialog).
   static Result<std::unique_ptr<Win32Shell>> create(WebView2Loader loader,
-                                                    std::function<void()> tell_missing_runtime);
+                                                    std::function<void()> tell_missing_runtime,
+                                                    Win32ShellOptions options = {});
   ~Win32Shell() override;
 
   // Runs `set_up` on the UI thread, then the message loop until the last window has closed.
@@ -47,15 +61,33 @@ class Win32Shell final : public Shell {
   void spawn(std::function<void()> task) override;
 
  private:
-  struct Window {
+  struct Popup {
     std::unique_ptr<TopLevelWindow> frame;
     std::unique_ptr<WebView> view;
   };
+  struct Window {
+    std::unique_ptr<TopLevelWindow> frame;
+    std::unique_ptr<WebView> view;
+    // As made, with the title set since; popups take them over.
+    WindowSettings settings;
+    std::optional<Rgb> color;
+    ViewRules rules;
+    // Once installed, it holds for the popups too.
+    std::optional<std::string> offline_address;
+    std::function<bool(const LoadOutcome&)> wants_offline_page;
+    // Go with the window.
+    std::vector<std::unique_ptr<Popup>> popups;
+  };
 
-  Win32Shell(WebView2Loader loader, std::function<void()> tell_missing_runtime, HWND dispatcher);
+  Win32Shell(WebView2Loader loader, std::function<void()> tell_missing_runtime,
+             Win32ShellOptions options, HWND dispatcher);
   // Runs `task` on the UI thread and waits for it; on the UI thread itself it runs at once.
   // Once the message loop has ended nothing runs any more.
   void on_ui_thread(const std::function<void()>& task);
+  // Runs `task` on the UI thread once the current message is done; from any thread.
+  void post_to_ui(std::function<void()> task);
+  void open_popup(const std::string& label, ICoreWebView2Environment* environment,
+                  PendingPopup popup);
   static LRESULT CALLBACK dispatcher_procedure(HWND window, UINT message, WPARAM wparam,
                                                LPARAM lparam);
   Window* find(std::string_view label);
@@ -73,6 +105,9 @@ class Win32Shell final : public Shell {
   std::map<std::string, Window, std::less<>> windows_;
   bool told_missing_runtime_ = false;
   TaskRuntime runtime_{4};
+  ViewServices services_;
+  // UI thread only.
+  WindowStateFile window_state_;
 };
 
 }  // namespace verdanta::shell::win32

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/gtk/gtk_shell.hpp"  // BridgeAnswer, BridgeHandler: toolkit-free bridge values
+
+namespace verdanta::shell::win32 {
+
+using BridgeAnswer = gtk::BridgeAnswer;
+using BridgeHandler = gtk::BridgeHandler;
+
+// The page's side of the command bridge, added to every document of a window with the bridge:
+// in the top document only it defines `window.verdantaBridge.invoke(command, args)`, which posts
+// `{id, command, args}` as JSON text to the window and settles its promise with the answer that
+// comes back as `{id, ok}` or `{id, error}`.
+extern const char* const kBridgePagePart;
+
+// Whether a message from the document at `source` may reach the commands: the window must carry
+// the bridge and the document must lie on the asset origin (scheme and host).
+bool may_call_commands(bool window_has_bridge, std::string_view source);
+
+// The id of a call, when `message` is one: a JSON object whose `id` is a whole number from 0 to
+// 2^53 − 1 (what a page counts exactly). Anything else is no call and gets no answer.
+std::optional<std::uint64_t> bridge_call_id(std::string_view message);
+
+// The JSON the page receives for call `id`.
+std::string bridge_answer_json(std::uint64_t id, const BridgeAnswer& answer);
+
+// What a call is answered with when the calling document may not run commands.
+inline constexpr std::string_view kBridgeRefusal = "Nicht erlaubt.";
+
+}  // namespace verdanta::shell::win32

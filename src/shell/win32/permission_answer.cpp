@@ -1,0 +1,42 @@
+#include "shell/win32/permission_answer.hpp"
+
+#include "check/url.hpp"
+
+namespace verdanta::shell::win32 {
+
+std::optional<windows::Permission> permission_of(COREWEBVIEW2_PERMISSION_KIND kind) {
+  using windows::Permission;
+  switch (kind) {
+    case COREWEBVIEW2_PERMISSION_KIND_MICROPHONE:
+      return Permission::microphone;
+    case COREWEBVIEW2_PERMISSION_KIND_CAMERA:
+      return Permission::camera;
+    case COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION:
+      return Permission::geolocation;
+    case COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS:
+      return Permission::notifications;
+    case COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ:
+      return Permission::clipboard;
+    default:
+      return std::nullopt;
+  }
+}
+
+PermissionAnswer permission_answer(const std::optional<std::string>& server_origin,
+                                   std::string_view requesting_address,
+                                   std::optional<windows::Permission> permission,
+                                   const windows::SiteDecisions& decisions) {
+  if (!server_origin || !permission) {
+    return PermissionAnswer::deny;
+  }
+  const auto requesting = url::parse(requesting_address);
+  if (!requesting || requesting->origin() != *server_origin) {
+    return PermissionAnswer::deny;
+  }
+  if (const auto decision = decisions.find(*permission)) {
+    return *decision == windows::Decision::allow ? PermissionAnswer::allow : PermissionAnswer::deny;
+  }
+  return PermissionAnswer::ask;
+}
+
+}  // namespace verdanta::shell::win32

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <windows.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "windows/site_permissions.hpp"
+
+namespace verdanta::shell::win32 {
+
+// Asks where a download goes, proposing `proposed_name` in the user's download folder; nothing
+// when the user cancels or the dialog cannot be shown. An existing file is replaced only after
+// the dialog has asked about it.
+std::optional<std::filesystem::path> ask_download_place(HWND owner,
+                                                        const std::string& proposed_name);
+
+// Asks `question` with the buttons "Erlauben" and "Blockieren"; nothing when the user closes the
+// dialog without choosing, or it cannot be shown.
+std::optional<windows::Decision> ask_permission(HWND owner, const std::string& question);
+
+}  // namespace verdanta::shell::win32

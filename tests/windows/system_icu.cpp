@@ -1,0 +1,1 @@
+// icu.dll for the Wine prefix holds no code of its own: system_icu.def forwards every export.

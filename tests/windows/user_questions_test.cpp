@@ -1,0 +1,148 @@
+#include "shell/win32/user_questions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "temp_folder.hpp"
+
+// The dialogs run their own message loop on this thread; a second thread plays the user.
+namespace verdanta::shell::win32 {
+namespace {
+
+std::wstring text_of(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::wstring class_of(HWND window) {
+  std::wstring name(64, L'\0');
+  name.resize(static_cast<std::size_t>(GetClassNameW(window, name.data(), 64)));
+  return name;
+}
+
+std::vector<HWND> children_of(HWND window) {
+  std::vector<HWND> found;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The visible dialog that `thread` shows, waited for up to half a minute.
+HWND wait_for_dialog(DWORD thread) {
+  for (int attempt = 0; attempt < 300; ++attempt) {
+    HWND dialog = nullptr;
+    EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM out) {
+          if (IsWindowVisible(window) && class_of(window) == L"#32770") {
+            *reinterpret_cast<HWND*>(out) = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&dialog));
+    if (dialog != nullptr) {
+      Sleep(300);  // let it finish laying out its controls
+      return dialog;
+    }
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+// Runs `ask` on this thread while `user` answers the dialog on another.
+template <class Answer>
+Answer answered(const std::function<Answer()>& ask, const std::function<void(HWND)>& user) {
+  const DWORD asking = GetCurrentThreadId();
+  std::thread playing([&] {
+    if (HWND dialog = wait_for_dialog(asking)) {
+      user(dialog);
+    }
+  });
+  Answer answer = ask();
+  playing.join();
+  return answer;
+}
+
+HWND child_with_text(HWND dialog, const std::wstring& text) {
+  for (HWND child : children_of(dialog)) {
+    if (text_of(child) == text) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+TEST(PermissionQuestion, TheUsersButtonDecidesAndClosingDecidesNothing) {
+  const std::string question =
+      "server.example m\xc3\xb6"
+      "chte deinen Standort verwenden.";
+  struct Case {
+    const wchar_t* button;
+    std::optional<windows::Decision> expected;
+  };
+  for (const Case& choice :
+       {Case{L"Erlauben", windows::Decision::allow}, Case{L"Blockieren", windows::Decision::block},
+        Case{nullptr, std::nullopt}}) {
+    bool asked_the_question = false;
+    const auto decision = answered<std::optional<windows::Decision>>(
+        [&] { return ask_permission(nullptr, question); },
+        [&](HWND dialog) {
+          asked_the_question =
+              child_with_text(dialog, L"server.example m\u00f6chte deinen Standort verwenden.") !=
+              nullptr;
+          HWND button = choice.button ? child_with_text(dialog, choice.button) : nullptr;
+          if (button != nullptr) {
+            PostMessageW(button, BM_CLICK, 0, 0);
+          } else {
+            PostMessageW(dialog, WM_CLOSE, 0, 0);
+          }
+        });
+    EXPECT_EQ(decision, choice.expected) << (choice.button ? "a button" : "closed");
+    EXPECT_TRUE(asked_the_question);
+  }
+}
+
+TEST(DownloadPlace, TheDialogProposesTheNameAndOnlyTheUsersChoiceCounts) {
+  // The dialog is a COM object of the UI thread's apartment, as in the shell.
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  testing::TempFolder folder;
+  const auto chosen = folder.path() / "Bericht 2026.pdf";
+  std::wstring proposed;
+  const auto place = answered<std::optional<std::filesystem::path>>(
+      [&] { return ask_download_place(nullptr, "Bericht.pdf"); },
+      [&](HWND dialog) {
+        for (HWND child : children_of(dialog)) {
+          if (class_of(child) == L"Edit" && IsWindowVisible(child)) {
+            proposed = text_of(child);
+            SetWindowTextW(child, chosen.wstring().c_str());
+            break;
+          }
+        }
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      });
+  EXPECT_EQ(proposed, L"Bericht.pdf");
+  ASSERT_TRUE(place);
+  EXPECT_TRUE(std::filesystem::equivalent(place->parent_path(), folder.path()));
+  EXPECT_EQ(place->filename(), chosen.filename());
+
+  const auto cancelled = answered<std::optional<std::filesystem::path>>(
+      [&] { return ask_download_place(nullptr, "Bericht.pdf"); },
+      [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
+  EXPECT_EQ(cancelled, std::nullopt);
+  CoUninitialize();
+}
+
+}  // namespace
+}  // namespace verdanta::shell::win32

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/win32/asset_response.hpp"
+#include "shell/win32/bridge_messages.hpp"
+#include "shell/win32/permission_answer.hpp"
+#include "shell/win32/view_guards.hpp"
+#include "temp_folder.hpp"
+
+// The parts of the WebView2 views that decide without a runtime: what the asset origin answers,
+// which messages reach the commands, and how permission requests are answered.
+namespace verdanta::shell::win32 {
+namespace {
+
+constexpr std::string_view kPolicy = "default-src 'self'";
+
+std::optional<AssetFile> two_files(std::string_view path) {
+  static const std::map<std::string, AssetFile, std::less<>> files = {
+      {"/index.html", {"text/html; charset=utf-8", "<p>index</p>"}},
+      {"/offline.html", {"text/html; charset=utf-8", "<p>offline</p>"}},
+  };
+  const auto found = files.find(path);
+  if (found == files.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+TEST(AssetResponse, ServesEmbeddedFilesWithTheirTypeAndThePolicy) {
+  const AssetResponse answer =
+      asset_response("verdanta://app/index.html?x=1#top", two_files, std::nullopt, kPolicy);
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.reason, "OK");
+  EXPECT_EQ(answer.headers,
+            "Content-Type: text/html; charset=utf-8\r\nContent-Security-Policy: default-src "
+            "'self'");
+  EXPECT_EQ(answer.body, "<p>index</p>");
+}
+
+TEST(AssetResponse, AnythingElseIsNotFound) {
+  const std::vector<std::string> offline_only = {"/offline.html"};
+  struct Case {
+    std::string address;
+    std::optional<std::vector<std::string>> paths;
+  };
+  const Case cases[] = {
+      {"verdanta://app/missing.js", std::nullopt},
+      {"verdanta://app/", std::nullopt},
+      {"verdanta://other/index.html", std::nullopt},
+      {"https://app/index.html", std::nullopt},
+      {"verdanta://app.example/index.html", std::nullopt},
+      {"verdanta://app/index.html", offline_only},
+      {"verdanta://app/./index.html/..", offline_only},
+      {"not an address", std::nullopt},
+  };
+  for (const Case& request : cases) {
+    const AssetResponse answer = asset_response(request.address, two_files, request.paths, kPolicy);
+    EXPECT_EQ(answer.status, 404) << request.address;
+    EXPECT_EQ(answer.reason, "Not Found") << request.address;
+    EXPECT_TRUE(answer.headers.empty()) << request.address;
+    EXPECT_TRUE(answer.body.empty()) << request.address;
+  }
+  EXPECT_EQ(asset_response("verdanta://app/offline.html", two_files, offline_only, kPolicy).status,
+            200);
+}
+
+TEST(BridgeMessages, OnlyAssetPagesOfTheBridgeWindowMayCall) {
+  EXPECT_TRUE(may_call_commands(true, "verdanta://app/index.html"));
+  EXPECT_TRUE(may_call_commands(true, "VERDANTA://app/index.html#x"));
+  EXPECT_FALSE(may_call_commands(false, "verdanta://app/index.html"));
+  for (const char* source : {"https://app/index.html", "verdanta://evil/index.html",
+                             "verdanta://app.server.example/", "about:blank", "", "data:,x"}) {
+    EXPECT_FALSE(may_call_commands(true, source)) << source;
+  }
+}
+
+TEST(BridgeMessages, ACallIsAnObjectWithAWholeNumberId) {
+  EXPECT_EQ(bridge_call_id(R"({"id":7,"command":"state","args":{}})"), 7u);
+  EXPECT_EQ(bridge_call_id(R"({"id":0})"), 0u);
+  EXPECT_EQ(bridge_call_id(R"({"id":9007199254740991})"), 9007199254740991u);
+  for (const char* message : {R"({"id":9007199254740992})", R"({"id":-1})", R"({"id":1.5})",
+                              R"({"id":"1"})", R"({"command":"state"})", "[1]", "7", "{", ""}) {
+    EXPECT_EQ(bridge_call_id(message), std::nullopt) << message;
+  }
+}
+
+TEST(BridgeMessages, AnswersCarryTheIdAndOneOfOkOrError) {
+  EXPECT_EQ(bridge_answer_json(3, {true, R"({"profiles":[]})"}),
+            R"({"id":3,"ok":{"profiles":[]}})");
+  EXPECT_EQ(bridge_answer_json(4, {true, "null"}), R"({"id":4,"ok":null})");
+  EXPECT_EQ(bridge_answer_json(5, {false, R"("Nicht erlaubt.")"}),
+            R"({"id":5,"error":"Nicht erlaubt."})");
+}
+
+TEST(BridgeMessages, ThePagePartServesTheTopDocumentOnly) {
+  const std::string script = kBridgePagePart;
+  EXPECT_NE(script.find("window !== window.top"), std::string::npos);
+  EXPECT_NE(script.find("verdantaBridge"), std::string::npos);
+  EXPECT_NE(script.find("chrome.webview"), std::string::npos);
+}
+
+TEST(PermissionAnswer, KindsMapOntoThePermissionsAWindowAsksAbout) {
+  using windows::Permission;
+  EXPECT_EQ(permission_of(COREWEBVIEW2_PERMISSION_KIND_CAMERA), Permission::camera);
+  EXPECT_EQ(permission_of(COREWEBVIEW2_PERMISSION_KIND_MICROPHONE), Permission::microphone);
+  EXPECT_EQ(permission_of(COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION), Permission::geolocation);
+  EXPECT_EQ(permission_of(COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS), Permission::notifications);
+  EXPECT_EQ(permission_of(COREWEBVIEW2_PERMISSION_KIND_CLIPBOARD_READ), Permission::clipboard);
+  for (auto kind :
+       {COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION, COREWEBVIEW2_PERMISSION_KIND_OTHER_SENSORS,
+        COREWEBVIEW2_PERMISSION_KIND_FILE_READ_WRITE, COREWEBVIEW2_PERMISSION_KIND_LOCAL_FONTS,
+        COREWEBVIEW2_PERMISSION_KIND_WINDOW_MANAGEMENT}) {
+    EXPECT_EQ(permission_of(kind), std::nullopt) << kind;
+  }
+}
+
+TEST(PermissionAnswer, SelectionDeniesServersAskOnceThenRemember) {
+  using windows::Decision;
+  using windows::Permission;
+  const std::optional<std::string> server = "https://server.example:8443";
+  windows::SiteDecisions decided;
+  decided.set(Permission::camera, Decision::allow);
+  decided.set(Permission::geolocation, Decision::block);
+  struct Case {
+    std::optional<std::string> server;
+    std::string requesting;
+    std::optional<Permission> permission;
+    PermissionAnswer expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, "verdanta://app/index.html", Permission::camera, PermissionAnswer::deny},
+      {server, "https://server.example:8443/call", Permission::camera, PermissionAnswer::allow},
+      {server, "https://server.example:8443/", Permission::geolocation, PermissionAnswer::deny},
+      {server, "https://server.example:8443/", Permission::microphone, PermissionAnswer::ask},
+      {server, "https://server.example/", Permission::microphone, PermissionAnswer::deny},
+      {server, "https://other.example:8443/", Permission::camera, PermissionAnswer::deny},
+      {server, "http://server.example:8443/", Permission::camera, PermissionAnswer::deny},
+      {server, "", Permission::camera, PermissionAnswer::deny},
+      {server, "https://server.example:8443/", std::nullopt, PermissionAnswer::deny},
+  };
+  for (const Case& request : cases) {
+    EXPECT_EQ(permission_answer(request.server, request.requesting, request.permission, decided),
+              request.expected)
+        << request.requesting;
+  }
+}
+
+// A server window's views share the decisions read from the file the Linux client writes too.
+TEST(PermissionAnswer, DecisionsComeFromTheWindowsFile) {
+  using windows::Decision;
+  using windows::Permission;
+  testing::TempFolder folder;
+  const auto file = folder.path() / "site-permissions";
+  EXPECT_TRUE(read_site_decisions(file)->empty());
+  std::ofstream(file, std::ios::binary) << "camera allow\ngeolocation block\n";
+  const auto decisions = read_site_decisions(file);
+  EXPECT_EQ(decisions->find(Permission::camera), Decision::allow);
+  EXPECT_EQ(decisions->find(Permission::geolocation), Decision::block);
+  EXPECT_EQ(decisions->find(Permission::microphone), std::nullopt);
+  std::ofstream(file, std::ios::binary) << "camera maybe\n";
+  EXPECT_TRUE(read_site_decisions(file)->empty());
+}
+
+}  // namespace
+}  // namespace verdanta::shell::win32
