@@ -11,6 +11,8 @@ packages=(
   xvfb xauth x11-utils webkit2gtk-driver chromium iproute2
   glib-networking gsettings-desktop-schemas dpkg-dev lintian weston
   bubblewrap
+  # A private session bus with a recording notification service for the desktop notices.
+  dbus-daemon python3-dbusmock
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64
   # What a desktop brings for server pages: spelling dictionaries and media playback.
