@@ -18,6 +18,8 @@ packages=(
   # What a desktop brings for server pages: spelling dictionaries and media playback.
   hunspell-de-de hunspell-en-us
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  # Makes the short clips that the media tests and the demo play.
+  gstreamer1.0-tools
 )
 # The machine image may bring its own Node.js; take Debian's only when there is none.
 command -v npm >/dev/null || packages+=(nodejs npm)
