@@ -166,6 +166,15 @@ void attach_download_list(GtkHeaderBar* title_bar, WebKitWebView* view,
                          [](gpointer data) { delete static_cast<List*>(data); });
   g_object_set_data(G_OBJECT(view), kListKey, list);
   list_downloads_of(view, view);
+  // The popover a new download opens leaves the keys to the page, so a click into the page
+  // closes it, as any other click outside a popover would.
+  g_signal_connect(
+      view, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton*, gpointer data) {
+        auto* shown = static_cast<List*>(data);
+        gtk_popover_popdown(gtk_menu_button_get_popover(GTK_MENU_BUTTON(shown->button)));
+        return FALSE;
+      }),
+      list);
 }
 
 void list_downloads_of(WebKitWebView* window_view, WebKitWebView* view) {

@@ -162,7 +162,7 @@ export class VerdantaServer {
     if (site.unavailable) return this.send(response, 503, 'text/html', '<h1>Wartung</h1>');
 
     const page = site.pages.get(url.pathname);
-    if (page) return this.send(response, 200, page.type, page.body, page.headers);
+    if (page) return this.sendPage(request, response, page);
     const hostile = hostilePage(site, url.pathname);
     if (hostile) return this.send(response, ...hostile);
     if (url.pathname === '/ping') return this.send(response, 204, 'text/plain', '');
@@ -188,6 +188,21 @@ export class VerdantaServer {
       return this.send(response, 200, 'text/html; charset=utf-8', startPage(site), headers);
     }
     return this.send(response, 404, 'text/plain', 'not found');
+  }
+
+  // A page whole, or the one range of bytes asked for: a media element reads its file in pieces.
+  sendPage(request, response, page) {
+    const body = Buffer.from(page.body);
+    const headers = { ...page.headers, 'Accept-Ranges': 'bytes' };
+    const range = /^bytes=(\d*)-(\d*)$/.exec(request.headers.range ?? '');
+    if (!range || (range[1] === '' && range[2] === '')) return this.send(response, 200, page.type, body, headers);
+    const start = range[1] === '' ? Math.max(0, body.length - Number(range[2])) : Number(range[1]);
+    const end = range[1] !== '' && range[2] !== '' ? Math.min(Number(range[2]), body.length - 1) : body.length - 1;
+    if (start > end) {
+      return this.send(response, 416, 'text/plain', '', { 'Content-Range': `bytes */${body.length}` });
+    }
+    headers['Content-Range'] = `bytes ${start}-${end}/${body.length}`;
+    return this.send(response, 206, page.type, body.subarray(start, end + 1), headers);
   }
 
   send(response, status, type, body, headers = {}) {
