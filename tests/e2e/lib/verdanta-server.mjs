@@ -20,8 +20,9 @@ export class Site {
     this.unavailable = false; // answer every request with 503, as a gateway during an update
     this.fenceTarget = ''; // the profile id that the hostile start page tries to remove
     this.answerDelay = 0; // milliseconds before /api/instance answers
-    // Pages a scenario puts on the site, by path: { type, body, headers }; they take precedence
-    // over the built-in ones, the start page included.
+    // Pages a scenario puts on the site, by path: { type, body, headers, breakAfter }; they take
+    // precedence over the built-in ones, the start page included. With breakAfter the connection
+    // breaks after that many bytes of the body.
     this.pages = new Map();
     this.home = ''; // a hostile start page of hostile-site.mjs instead of the usual one
   }
@@ -193,6 +194,12 @@ export class VerdantaServer {
   // A page whole, or the one range of bytes asked for: a media element reads its file in pieces.
   sendPage(request, response, page) {
     const body = Buffer.from(page.body);
+    if (page.breakAfter !== undefined) {
+      // Promises the whole body, sends its start and hangs up: a connection lost midway.
+      response.writeHead(200, { 'Content-Type': page.type, 'Content-Length': body.length, ...page.headers });
+      response.write(body.subarray(0, page.breakAfter), () => setTimeout(() => response.socket?.destroy(), 200));
+      return;
+    }
     const headers = { ...page.headers, 'Accept-Ranges': 'bytes' };
     const range = /^bytes=(\d*)-(\d*)$/.exec(request.headers.range ?? '');
     if (!range || (range[1] === '' && range[2] === '')) return this.send(response, 200, page.type, body, headers);

@@ -1,7 +1,7 @@
 // A popup of a server window asks in a bar of its own, and the window's decisions answer both:
 // "Erlauben" in the popup counts for the window. A download the popup starts goes into the
 // window's downloads list and, once complete, tells the desktop; a click on that notice raises the
-// server window over the popup.
+// server window over the popup. A download that breaks off tells the desktop why.
 import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -13,6 +13,7 @@ import { eventually, sleep } from '../lib/world.mjs';
 const OPEN = [0, 0, 200];
 const ASK = [0, 160, 0];
 const NOTE = [255, 200, 0];
+const BROKEN = [200, 0, 0];
 // The question bar of the default light theme.
 const BAR = [241, 230, 217];
 const NOTE_TEXT = 'Notiz vom Server\n';
@@ -24,6 +25,7 @@ const asking = (who) => `document.getElementById('ask').onclick = () =>
 const WINDOW_PAGE = `<!doctype html><html><head><meta charset="utf-8"></head><body style="margin:0">
 <div id="open" style="height:150px;background:rgb(${OPEN.join(',')})"></div>
 <div id="ask" style="height:150px;background:rgb(${ASK.join(',')})"></div>
+<a href="/broken" download="Bericht.txt" style="display:block;height:150px;background:rgb(${BROKEN.join(',')})"></a>
 <script>${report}
 document.getElementById('open').onclick = () => window.open('/popup', '_blank', 'popup');
 ${asking('window')}
@@ -57,6 +59,7 @@ scenario('popups share the window', async (world) => {
     world.mainSite.pages.set('/', { type: 'text/html; charset=utf-8', body: WINDOW_PAGE });
     world.mainSite.pages.set('/popup', { type: 'text/html; charset=utf-8', body: POPUP_PAGE });
     world.mainSite.pages.set('/note', { type: 'text/plain; charset=utf-8', body: NOTE_TEXT });
+    world.mainSite.pages.set('/broken', { type: 'text/plain; charset=utf-8', body: 'x'.repeat(100000), breakAfter: 1000 });
     const profile = profileFor(world.mainSite, { name: 'Büro' });
     await world.writeProfiles([profile]);
     await world.start();
@@ -91,6 +94,15 @@ scenario('popups share the window', async (world) => {
     await service.click(notice.id);
     await eventually(async () => (await topmost(world.display))?.id === main.id, 'the server window raised');
     await world.checkpoint('list-shown');
+
+    // The window's own download breaks off midway: the notice says why.
+    await world.display.press(KEYS.escape);
+    await clickColour(world.display, main, BROKEN, "the window's download that breaks off");
+    await world.display.waitForWindow((w) => w.title === 'Download speichern', 'save dialog');
+    await sleep(500);
+    await world.display.press(KEYS.return);
+    const failed = await eventually(async () => (await service.notices()).find((n) => n.title === 'Download fehlgeschlagen') ?? false, 'the notice of the broken download');
+    assert.equal(failed.body, 'Bericht.txt\nFehlgeschlagen: Die Verbindung zum Server ist abgebrochen.');
   } finally {
     await service.stop();
   }
