@@ -26,10 +26,16 @@ document.getElementById('notify').onclick = () => {
   notice.onshow = () => report('shown');
   notice.onclick = () => report('clicked');
 };
+// The first click shows a notice, the second one takes it back.
+let shown = null;
 document.getElementById('withdraw').onclick = () => {
-  const notice = new Notification('Gleich wieder weg');
-  notice.onshow = () => notice.close();
-  notice.onclose = () => report('closed by the page');
+  if (!shown) {
+    shown = new Notification('Gleich wieder weg');
+    shown.onshow = () => report('second shown');
+    shown.onclose = () => report('closed by the page');
+  } else {
+    shown.close();
+  }
 };
 </script></body></html>`;
 
@@ -89,8 +95,10 @@ scenario('notifications', async (world) => {
     await world.checkpoint('raised');
 
     await clickColour(world.display, await window(), WITHDRAW, 'the button whose notice goes again');
-    await eventually(() => reports().includes('closed by the page'), "the page's close()");
+    await eventually(() => reports().includes('second shown'), 'the second notification shown');
     const withdrawn = await eventually(async () => (await service.notices()).find((n) => n.title === 'Büro – Gleich wieder weg') ?? false, 'the second notice');
+    await clickColour(world.display, await window(), WITHDRAW, 'the button that takes the notice back');
+    await eventually(() => reports().includes('closed by the page'), "the page's close()");
     await eventually(async () => (await service.closed()).includes(withdrawn.id), 'the second notice withdrawn');
     assert.ok(!(await service.closed()).includes(notice.id), 'the first notice stays');
   } finally {
