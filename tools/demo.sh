@@ -4,7 +4,7 @@
 # trusts it and resolves server.example to 127.0.0.1 (tools/e2e-namespace.sh, needs root). Your own
 # settings stay untouched: the client runs with a temporary home.
 # With a display the client opens there; without one it runs under Xvfb, walks the typical road by
-# itself and writes pictures of the selection page and the server window into BUILD/demo/.
+# itself, in the light and the dark theme, and writes pictures of each step into BUILD/demo/.
 # Usage: tools/demo.sh [BUILD]
 set -euo pipefail
 build=$(realpath -m "${1:-build}")

@@ -11,11 +11,15 @@ packages=(
   xvfb xauth x11-utils webkit2gtk-driver chromium iproute2
   glib-networking gsettings-desktop-schemas dpkg-dev lintian weston
   bubblewrap
+  # A private session bus with a recording notification service for the desktop notices.
+  dbus-daemon python3-dbusmock
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64
   # What a desktop brings for server pages: spelling dictionaries and media playback.
   hunspell-de-de hunspell-en-us
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  # Makes the short clips that the media tests and the demo play.
+  gstreamer1.0-tools
 )
 # The machine image may bring its own Node.js; take Debian's only when there is none.
 command -v npm >/dev/null || packages+=(nodejs npm)

@@ -6,6 +6,7 @@
 #include "commands/caller_check.hpp"
 #include "commands/profile_lookup.hpp"
 #include "profiles/policy.hpp"
+#include "windows/desktop_notice.hpp"
 #include "windows/offline_page.hpp"
 #include "windows/server_window.hpp"
 #include "windows/window_failure.hpp"
@@ -45,6 +46,15 @@ Result<void> create_server_window(Context& context, const profiles::Profile& pro
   if (!settings) {
     return windows::window_failure(settings.error());
   }
+  // Asked on the UI thread when a notification goes out: the store lock is taken for the look-up
+  // only, and no holder of it ever waits for the UI thread.
+  settings.value().hooks.notice_title = [&state = context.state,
+                                         id = profile.id](std::string_view title) {
+    auto store = state.lock_store();
+    const auto* named = find_profile(*store, id);
+    return windows::desktop_notice_title(named != nullptr ? named->name : "",
+                                         store->profiles.size(), title);
+  };
   if (auto created = context.shell.create_window(*settings); !created) {
     return windows::window_failure(created.error());
   }

@@ -54,6 +54,9 @@ struct WindowHooks {
   // window.open and target links; false refuses the new window.
   std::function<bool(const Navigation& navigation)> allow_new_window;
   std::function<void(const std::string& label, const std::string& item_id)> on_menu;
+  // The title of a desktop notification that the window's pages or downloads send, from the
+  // title they give; empty keeps that title.
+  std::function<std::string(std::string_view title)> notice_title;
 };
 
 struct WindowSettings {

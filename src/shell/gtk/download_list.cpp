@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/gtk/desktop_notices.hpp"
 #include "shell/gtk/download_consent.hpp"
 #include "shell/gtk/title_bar_button.hpp"
 #include "windows/download_status.hpp"
@@ -14,15 +15,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr auto kListKey = "verdanta-download-list";
+
 struct List {
   GtkWidget* button;
   GtkWidget* rows;  // a vertical box, newest first
+  std::function<std::string(std::string_view)> notice_title;
 };
+
+void show_popover(List& list, bool modal) {
+  GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(list.button));
+  gtk_popover_set_modal(popover, modal);
+  gtk_popover_popup(popover);
+}
 
 // One download in the list; lives as long as its row.
 struct Row {
   WebKitDownload* download;  // owned reference
   fs::path target;
+  List* list;
+  bool cancelled_here = false;
   GtkWidget* progress = nullptr;
   GtkWidget* size = nullptr;
   GtkWidget* cancel = nullptr;
@@ -46,11 +58,26 @@ void on_progress(WebKitDownload* download, guint64, gpointer data) {
                          .c_str());
 }
 
+// Tells the desktop how a download ended, unless the user cancelled it in the list; a click on
+// the notice shows the list.
+void send_notice(const Row& row, const std::optional<std::string>& failure) {
+  if (row.cancelled_here) {
+    return;
+  }
+  auto notice = windows::download_notice(row.target.filename().string(), failure);
+  if (row.list->notice_title) {
+    notice.title = row.list->notice_title(notice.title);
+  }
+  send_desktop_notice(row.list->button, notice, [list = row.list] { show_popover(*list, true); });
+}
+
 // Comes after the file has taken its chosen name, or after it failed to.
 void on_finished(WebKitDownload* download, gpointer data) {
   auto* row = static_cast<Row*>(data);
   gtk_widget_hide(row->cancel);
-  if (const auto failure = download_failure(download)) {
+  const auto failure = download_failure(download);
+  send_notice(*row, failure);
+  if (failure) {
     gtk_widget_hide(row->progress);
     gtk_label_set_text(GTK_LABEL(row->size), failure->c_str());
     return;
@@ -80,8 +107,8 @@ GtkWidget* button_for(const char* text, GCallback clicked, Row* row) {
   return button;
 }
 
-GtkWidget* row_new(WebKitDownload* download, const fs::path& target) {
-  auto* row = new Row{WEBKIT_DOWNLOAD(g_object_ref(download)), target};
+GtkWidget* row_new(List* list, WebKitDownload* download, const fs::path& target) {
+  auto* row = new Row{WEBKIT_DOWNLOAD(g_object_ref(download)), target, list};
   GtkWidget* name = gtk_label_new(target.filename().c_str());
   gtk_label_set_xalign(GTK_LABEL(name), 0);
   gtk_label_set_ellipsize(GTK_LABEL(name), PANGO_ELLIPSIZE_MIDDLE);
@@ -90,8 +117,11 @@ GtkWidget* row_new(WebKitDownload* download, const fs::path& target) {
   row->size = gtk_label_new(windows::size_text(0).c_str());
   gtk_label_set_xalign(GTK_LABEL(row->size), 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(row->size), "dim-label");
-  row->cancel = button_for("Abbrechen",
-                           G_CALLBACK(+[](Row* r) { webkit_download_cancel(r->download); }), row);
+  row->cancel = button_for("Abbrechen", G_CALLBACK(+[](Row* r) {
+                             r->cancelled_here = true;
+                             webkit_download_cancel(r->download);
+                           }),
+                           row);
   row->open = button_for("Öffnen", G_CALLBACK(+[](Row* r) { launch(r->target); }), row);
   row->show_in_folder = button_for(
       "Im Ordner zeigen", G_CALLBACK(+[](Row* r) { launch(r->target.parent_path()); }), row);
@@ -123,24 +153,42 @@ GtkWidget* row_new(WebKitDownload* download, const fs::path& target) {
 
 }  // namespace
 
-void attach_download_list(GtkHeaderBar* title_bar, WebKitWebView* view) {
+void attach_download_list(GtkHeaderBar* title_bar, WebKitWebView* view,
+                          std::function<std::string(std::string_view)> notice_title) {
   GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_widget_set_size_request(rows, 320, -1);
   gtk_widget_show(rows);
   GtkWidget* button = title_bar_button_new("folder-download-symbolic", "Downloads", rows);
   gtk_header_bar_pack_end(title_bar, button);
 
-  auto* list = new List{button, rows};
+  auto* list = new List{button, rows, std::move(notice_title)};
   g_object_set_data_full(G_OBJECT(button), "verdanta-download-list", list,
                          [](gpointer data) { delete static_cast<List*>(data); });
+  g_object_set_data(G_OBJECT(view), kListKey, list);
+  list_downloads_of(view, view);
+  // The popover a new download opens leaves the keys to the page, so a click into the page
+  // closes it, as any other click outside a popover would.
+  g_signal_connect(
+      view, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton*, gpointer data) {
+        auto* shown = static_cast<List*>(data);
+        gtk_popover_popdown(gtk_menu_button_get_popover(GTK_MENU_BUTTON(shown->button)));
+        return FALSE;
+      }),
+      list);
+}
+
+void list_downloads_of(WebKitWebView* window_view, WebKitWebView* view) {
+  auto* list = static_cast<List*>(g_object_get_data(G_OBJECT(window_view), kListKey));
+  if (list == nullptr) {
+    return;
+  }
   watch_placed_downloads(view, [list](WebKitDownload* download, const fs::path& target) {
-    GtkWidget* row = row_new(download, target);
+    GtkWidget* row = row_new(list, download, target);
     gtk_box_pack_start(GTK_BOX(list->rows), row, FALSE, FALSE, 0);
     gtk_box_reorder_child(GTK_BOX(list->rows), row, 0);
     gtk_widget_show(list->button);
-    GtkPopover* shown = gtk_menu_button_get_popover(GTK_MENU_BUTTON(list->button));
-    gtk_popover_set_modal(shown, FALSE);
-    gtk_popover_popup(shown);
+    // Open without taking the keys from the page.
+    show_popover(*list, false);
   });
 }
 

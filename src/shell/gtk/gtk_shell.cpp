@@ -10,6 +10,7 @@
 
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/command_bridge.hpp"
+#include "shell/gtk/desktop_notices.hpp"
 #include "shell/gtk/hand_over_watch.hpp"
 #include "shell/gtk/ui_thread.hpp"
 #include "shell/gtk/web_window.hpp"
@@ -74,6 +75,7 @@ void use_embedded_icon(const GtkShellOptions& options) {
 Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
   if (!options.application_id.empty()) {
     g_set_prgname(options.application_id.c_str());
+    prepare_desktop_notices(options.application_id);
   }
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("Es gibt keine Anzeige, auf der sich ein Fenster öffnen ließe.");

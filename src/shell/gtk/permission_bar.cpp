@@ -1,6 +1,7 @@
 #include "shell/gtk/permission_bar.hpp"
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "check/url.hpp"
@@ -25,24 +26,37 @@ struct Pending {
   std::vector<Permission> kinds;
 };
 
-struct Prompts {
-  WebKitWebView* view;
-  GtkWidget* bar;
-  GtkWidget* question;
-  GtkWidget* button;
+struct Bar;
+
+// The decisions for the server of one window, which its own view and its popups share.
+struct Site {
+  WebKitWebContext* context;  // the window's, which its popups share
+  GtkWidget* button = nullptr;
   std::string origin;
   std::string host;
   std::filesystem::path file;
   SiteDecisions decisions;
+  std::vector<Bar*> bars;  // of the window's view and of each open popup
+};
+
+// The question bar of one view; lives as long as the view.
+struct Bar {
+  std::shared_ptr<Site> site;
+  WebKitWebView* view;
+  GtkWidget* bar = nullptr;
+  GtkWidget* question = nullptr;
   std::deque<Pending> queue;
 
-  ~Prompts() {
+  ~Bar() {
+    std::erase(site->bars, this);
     for (auto& pending : queue) {
       webkit_permission_request_deny(pending.request);
       g_object_unref(pending.request);
     }
   }
 };
+
+constexpr auto kBarKey = "verdanta-permission-bar";
 
 std::string origin_of(WebKitSecurityOrigin* origin) {
   const char* scheme = webkit_security_origin_get_protocol(origin);
@@ -122,15 +136,14 @@ void answer(WebKitPermissionRequest* request, Decision decision) {
 }
 
 // The page reads Notification.permission from the context, without asking.
-void tell_context(Prompts& prompts) {
+void tell_context(Site& site) {
   GList* allowed = nullptr;
   GList* blocked = nullptr;
-  if (const auto decision = prompts.decisions.find(Permission::notifications)) {
+  if (const auto decision = site.decisions.find(Permission::notifications)) {
     GList*& list = *decision == Decision::allow ? allowed : blocked;
-    list = g_list_prepend(list, webkit_security_origin_new_for_uri(prompts.origin.c_str()));
+    list = g_list_prepend(list, webkit_security_origin_new_for_uri(site.origin.c_str()));
   }
-  webkit_web_context_initialize_notification_permissions(webkit_web_view_get_context(prompts.view),
-                                                         allowed, blocked);
+  webkit_web_context_initialize_notification_permissions(site.context, allowed, blocked);
   g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
   g_list_free_full(blocked, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
@@ -146,80 +159,85 @@ std::vector<std::string> decision_labels(const SiteDecisions& decisions) {
   return labels;
 }
 
-// A decision that cannot be kept still answers this request.
-void save(Prompts& prompts) {
-  if (prompts.decisions.empty()) {
+void show_next(Bar& bar);
+
+// A decision that cannot be kept still answers this request, and those that wait in the other
+// bars of the window.
+void save(Site& site) {
+  if (site.decisions.empty()) {
     std::error_code ignored;
-    std::filesystem::remove(prompts.file, ignored);
+    std::filesystem::remove(site.file, ignored);
   } else {
-    auto temporary = prompts.file;
+    auto temporary = site.file;
     temporary += ".tmp";
-    (void)platform::replace_file(temporary, prompts.file, prompts.decisions.text());
+    (void)platform::replace_file(temporary, site.file, site.decisions.text());
   }
-  tell_context(prompts);
-  site_permissions_button_update(prompts.button, decision_labels(prompts.decisions));
+  tell_context(site);
+  site_permissions_button_update(site.button, decision_labels(site.decisions));
+  for (Bar* bar : std::vector(site.bars)) {
+    show_next(*bar);
+  }
 }
 
-std::string question_for(const Prompts& prompts, const std::vector<Permission>& kinds) {
+std::string question_for(const Site& site, const std::vector<Permission>& kinds) {
   if (kinds.size() == 2) {
-    return windows::camera_and_microphone_question(prompts.host);
+    return windows::camera_and_microphone_question(site.host);
   }
-  return windows::permission_question(prompts.host, kinds.front());
+  return windows::permission_question(site.host, kinds.front());
 }
 
 // The first open question goes into the bar; requests that earlier answers decided are done.
-void show_next(Prompts& prompts) {
-  while (!prompts.queue.empty()) {
-    auto& first = prompts.queue.front();
-    const auto decision = decided(prompts.decisions, first.kinds);
+void show_next(Bar& bar) {
+  while (!bar.queue.empty()) {
+    auto& first = bar.queue.front();
+    const auto decision = decided(bar.site->decisions, first.kinds);
     if (!decision) {
-      gtk_label_set_text(GTK_LABEL(prompts.question), question_for(prompts, first.kinds).c_str());
-      gtk_widget_show(prompts.bar);
+      gtk_label_set_text(GTK_LABEL(bar.question), question_for(*bar.site, first.kinds).c_str());
+      gtk_widget_show(bar.bar);
       return;
     }
     answer(first.request, *decision);
     g_object_unref(first.request);
-    prompts.queue.pop_front();
+    bar.queue.pop_front();
   }
-  gtk_widget_hide(prompts.bar);
+  gtk_widget_hide(bar.bar);
 }
 
 void on_response(GtkInfoBar*, gint response, gpointer data) {
-  auto& prompts = *static_cast<Prompts*>(data);
-  if (prompts.queue.empty() || (response != kAllow && response != kBlock)) {
+  auto& bar = *static_cast<Bar*>(data);
+  if (bar.queue.empty() || (response != kAllow && response != kBlock)) {
     return;
   }
   const Decision decision = response == kAllow ? Decision::allow : Decision::block;
-  for (const auto kind : prompts.queue.front().kinds) {
-    prompts.decisions.set(kind, decision);
+  for (const auto kind : bar.queue.front().kinds) {
+    bar.site->decisions.set(kind, decision);
   }
-  save(prompts);
-  show_next(prompts);
+  save(*bar.site);
 }
 
-void on_request(Prompts& prompts, WebKitPermissionRequest* request) {
-  const auto kinds = kinds_of(request, prompts.host);
+void on_request(Bar& bar, WebKitPermissionRequest* request) {
+  const auto kinds = kinds_of(request, bar.site->host);
   if (kinds.empty()) {
     webkit_permission_request_deny(request);
     return;
   }
-  if (const auto decision = decided(prompts.decisions, kinds)) {
+  if (const auto decision = decided(bar.site->decisions, kinds)) {
     answer(request, *decision);
     return;
   }
-  prompts.queue.push_back({WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), kinds});
-  if (prompts.queue.size() == 1) {
-    show_next(prompts);
+  bar.queue.push_back({WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), kinds});
+  if (bar.queue.size() == 1) {
+    show_next(bar);
   }
 }
 
-WebKitPermissionState on_query(const Prompts& prompts, WebKitPermissionStateQuery* query) {
+WebKitPermissionState on_query(const Site& site, WebKitPermissionStateQuery* query) {
   const auto permission = windows::permission_named(webkit_permission_state_query_get_name(query));
   if (!permission ||
-      origin_of(webkit_permission_state_query_get_security_origin(query)) != prompts.origin) {
+      origin_of(webkit_permission_state_query_get_security_origin(query)) != site.origin) {
     return WEBKIT_PERMISSION_STATE_DENIED;
   }
-  const auto decision = prompts.decisions.find(*permission);
+  const auto decision = site.decisions.find(*permission);
   if (!decision) {
     return WEBKIT_PERMISSION_STATE_PROMPT;
   }
@@ -232,19 +250,36 @@ SiteDecisions remembered(const std::filesystem::path& file) {
   return text && text.value() ? SiteDecisions::read(**text) : SiteDecisions{};
 }
 
-GtkWidget* bar_new(Prompts& prompts) {
-  GtkWidget* bar = gtk_info_bar_new_with_buttons("Blockieren", kBlock, "Erlauben", kAllow, nullptr);
-  gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_QUESTION);
-  prompts.question = gtk_label_new("");
-  gtk_label_set_line_wrap(GTK_LABEL(prompts.question), TRUE);
-  gtk_label_set_xalign(GTK_LABEL(prompts.question), 0);
-  gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))),
-                    prompts.question);
-  gtk_widget_show(prompts.question);
+// Packs a bar for `view` into `content`, right above the view and below any menu, and lets it
+// answer the view's requests.
+void add_bar(std::shared_ptr<Site> site, GtkBox* content, WebKitWebView* view) {
+  auto* bar = new Bar{std::move(site), view, nullptr, nullptr, {}};
+  bar->site->bars.push_back(bar);
+  g_object_set_data_full(G_OBJECT(view), kBarKey, bar,
+                         [](gpointer data) { delete static_cast<Bar*>(data); });
+
+  bar->bar = gtk_info_bar_new_with_buttons("Blockieren", kBlock, "Erlauben", kAllow, nullptr);
+  gtk_info_bar_set_message_type(GTK_INFO_BAR(bar->bar), GTK_MESSAGE_QUESTION);
+  bar->question = gtk_label_new("");
+  gtk_label_set_line_wrap(GTK_LABEL(bar->question), TRUE);
+  gtk_label_set_xalign(GTK_LABEL(bar->question), 0);
+  gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar->bar))),
+                    bar->question);
+  gtk_widget_show(bar->question);
   // Shown only while it asks; show_all of the window leaves it as it is.
-  gtk_widget_set_no_show_all(bar, TRUE);
-  g_signal_connect(bar, "response", G_CALLBACK(on_response), &prompts);
-  return bar;
+  gtk_widget_set_no_show_all(bar->bar, TRUE);
+  g_signal_connect(bar->bar, "response", G_CALLBACK(on_response), bar);
+
+  gtk_box_pack_start(content, bar->bar, FALSE, FALSE, 0);
+  int view_position = 0;
+  gtk_container_child_get(GTK_CONTAINER(content), GTK_WIDGET(view), "position", &view_position,
+                          nullptr);
+  gtk_box_reorder_child(content, bar->bar, view_position);
+
+  answer_permissions_with(
+      view, {.request = [bar](WebKitPermissionRequest* request) { on_request(*bar, request); },
+             .query = [site = bar->site.get()](
+                          WebKitPermissionStateQuery* query) { return on_query(*site, query); }});
 }
 
 }  // namespace
@@ -253,38 +288,28 @@ void attach_permission_bar(GtkHeaderBar* title_bar, GtkBox* content, WebKitWebVi
                            const std::string& server_origin,
                            const std::filesystem::path& decisions_file) {
   const auto address = url::parse(server_origin);
-  auto* prompts = new Prompts{view,
-                              nullptr,
-                              nullptr,
-                              nullptr,
-                              server_origin,
-                              address ? address->hostname() : server_origin,
-                              decisions_file,
-                              remembered(decisions_file),
-                              {}};
-  g_object_set_data_full(G_OBJECT(view), "verdanta-permission-bar", prompts,
-                         [](gpointer data) { delete static_cast<Prompts*>(data); });
-
-  prompts->bar = bar_new(*prompts);
-  // Right above the page, below the menu.
-  gtk_box_pack_start(content, prompts->bar, FALSE, FALSE, 0);
-  int view_position = 0;
-  gtk_container_child_get(GTK_CONTAINER(content), GTK_WIDGET(view), "position", &view_position,
-                          nullptr);
-  gtk_box_reorder_child(content, prompts->bar, view_position);
-  prompts->button = site_permissions_button_new([prompts] {
-    prompts->decisions = {};
-    save(*prompts);
+  auto site = std::make_shared<Site>(Site{webkit_web_view_get_context(view),
+                                          nullptr,
+                                          server_origin,
+                                          address ? address->hostname() : server_origin,
+                                          decisions_file,
+                                          remembered(decisions_file),
+                                          {}});
+  site->button = site_permissions_button_new([site] {
+    site->decisions = {};
+    save(*site);
   });
-  gtk_header_bar_pack_end(title_bar, prompts->button);
-  site_permissions_button_update(prompts->button, decision_labels(prompts->decisions));
-  tell_context(*prompts);
+  gtk_header_bar_pack_end(title_bar, site->button);
+  site_permissions_button_update(site->button, decision_labels(site->decisions));
+  tell_context(*site);
+  add_bar(std::move(site), content, view);
+}
 
-  answer_permissions_with(
-      view,
-      {.request = [prompts](WebKitPermissionRequest* request) { on_request(*prompts, request); },
-       .query =
-           [prompts](WebKitPermissionStateQuery* query) { return on_query(*prompts, query); }});
+void attach_popup_permission_bar(WebKitWebView* window_view, GtkBox* content,
+                                 WebKitWebView* popup_view) {
+  if (auto* window_bar = static_cast<Bar*>(g_object_get_data(G_OBJECT(window_view), kBarKey))) {
+    add_bar(window_bar->site, content, popup_view);
+  }
 }
 
 }  // namespace verdanta::shell::gtk

@@ -17,4 +17,9 @@ void attach_permission_bar(GtkHeaderBar* title_bar, GtkBox* content, WebKitWebVi
                            const std::string& server_origin,
                            const std::filesystem::path& decisions_file);
 
+// `popup_view`, a popup of the window of `window_view`, asks in a bar of its own above it in
+// `content`, and the window's decisions answer it: a decision in either bar counts for both.
+void attach_popup_permission_bar(WebKitWebView* window_view, GtkBox* content,
+                                 WebKitWebView* popup_view);
+
 }  // namespace verdanta::shell::gtk

@@ -15,6 +15,7 @@
 #include "shell/gtk/permission_requests.hpp"
 #include "shell/gtk/spelling.hpp"
 #include "shell/gtk/view_keys.hpp"
+#include "shell/gtk/web_notifications.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
@@ -172,7 +173,8 @@ void WebWindow::build(const WindowSettings& settings) {
     attach_view_keys(GTK_WINDOW(window), GTK_BOX(box), view, settings.data_folder);
     attach_permission_bar(GTK_HEADER_BAR(header_bar_), GTK_BOX(box), view, *server_origin_,
                           settings.data_folder / "site-permissions");
-    attach_download_list(GTK_HEADER_BAR(header_bar_), view);
+    attach_download_list(GTK_HEADER_BAR(header_bar_), view, rules_->hooks.notice_title);
+    attach_web_notifications(view, rules_->hooks.notice_title);
   }
   gtk_container_add(GTK_CONTAINER(window), box);
   // A hidden menu bar measures zero; the window itself is shown last, at its size.
@@ -328,7 +330,13 @@ WebKitWebView* WebWindow::open_popup(WebKitWebView* opener, ViewStart start) {
   gtk_window_set_titlebar(GTK_WINDOW(popup), header_bar);
   gtk_window_set_title(GTK_WINDOW(popup), title_.c_str());
   gtk_window_set_default_size(GTK_WINDOW(popup), 800, 600);
-  gtk_container_add(GTK_CONTAINER(popup), GTK_WIDGET(popup_view));
+  // The window's decisions, downloads list and notices serve its popups too.
+  GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(content), GTK_WIDGET(popup_view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(popup), content);
+  attach_popup_permission_bar(view, GTK_BOX(content), popup_view);
+  list_downloads_of(view, popup_view);
+  attach_web_notifications(popup_view, rules_->hooks.notice_title);
   popups_.insert(popup);
   g_signal_connect(popup, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
                      static_cast<WebWindow*>(self)->popups_.erase(widget);

@@ -20,8 +20,9 @@ export class Site {
     this.unavailable = false; // answer every request with 503, as a gateway during an update
     this.fenceTarget = ''; // the profile id that the hostile start page tries to remove
     this.answerDelay = 0; // milliseconds before /api/instance answers
-    // Pages a scenario puts on the site, by path: { type, body, headers }; they take precedence
-    // over the built-in ones, the start page included.
+    // Pages a scenario puts on the site, by path: { type, body, headers, breakAfter }; they take
+    // precedence over the built-in ones, the start page included. With breakAfter the connection
+    // breaks after that many bytes of the body.
     this.pages = new Map();
     this.home = ''; // a hostile start page of hostile-site.mjs instead of the usual one
   }
@@ -162,7 +163,7 @@ export class VerdantaServer {
     if (site.unavailable) return this.send(response, 503, 'text/html', '<h1>Wartung</h1>');
 
     const page = site.pages.get(url.pathname);
-    if (page) return this.send(response, 200, page.type, page.body, page.headers);
+    if (page) return this.sendPage(request, response, page);
     const hostile = hostilePage(site, url.pathname);
     if (hostile) return this.send(response, ...hostile);
     if (url.pathname === '/ping') return this.send(response, 204, 'text/plain', '');
@@ -188,6 +189,27 @@ export class VerdantaServer {
       return this.send(response, 200, 'text/html; charset=utf-8', startPage(site), headers);
     }
     return this.send(response, 404, 'text/plain', 'not found');
+  }
+
+  // A page whole, or the one range of bytes asked for: a media element reads its file in pieces.
+  sendPage(request, response, page) {
+    const body = Buffer.from(page.body);
+    if (page.breakAfter !== undefined) {
+      // Promises the whole body, sends its start and hangs up: a connection lost midway.
+      response.writeHead(200, { 'Content-Type': page.type, 'Content-Length': body.length, ...page.headers });
+      response.write(body.subarray(0, page.breakAfter), () => setTimeout(() => response.socket?.destroy(), 200));
+      return;
+    }
+    const headers = { ...page.headers, 'Accept-Ranges': 'bytes' };
+    const range = /^bytes=(\d*)-(\d*)$/.exec(request.headers.range ?? '');
+    if (!range || (range[1] === '' && range[2] === '')) return this.send(response, 200, page.type, body, headers);
+    const start = range[1] === '' ? Math.max(0, body.length - Number(range[2])) : Number(range[1]);
+    const end = range[1] !== '' && range[2] !== '' ? Math.min(Number(range[2]), body.length - 1) : body.length - 1;
+    if (start > end) {
+      return this.send(response, 416, 'text/plain', '', { 'Content-Range': `bytes */${body.length}` });
+    }
+    headers['Content-Range'] = `bytes ${start}-${end}/${body.length}`;
+    return this.send(response, 206, page.type, body.subarray(start, end + 1), headers);
   }
 
   send(response, status, type, body, headers = {}) {
