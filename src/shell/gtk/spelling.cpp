@@ -7,6 +7,22 @@
 #include "windows/spelling_languages.hpp"
 
 namespace verdanta::shell::gtk {
+namespace {
+
+// Its address marks the one-shot load handler.
+char spelling_after_load = 0;
+
+bool same_languages(const gchar* const* current, const std::vector<std::string>& wanted) {
+  std::size_t count = 0;
+  for (; current != nullptr && current[count] != nullptr; ++count) {
+    if (count >= wanted.size() || wanted[count] != current[count]) {
+      return false;
+    }
+  }
+  return count == wanted.size() && current != nullptr;
+}
+
+}  // namespace
 
 void enable_spell_checking(WebKitWebContext* context) {
   std::vector<std::string_view> locale_names;
@@ -19,8 +35,23 @@ void enable_spell_checking(WebKitWebContext* context) {
     list.push_back(language.c_str());
   }
   list.push_back(nullptr);
-  webkit_web_context_set_spell_checking_languages(context, list.data());
+  // The engine keeps one checker for the whole process, and setting its languages loads their
+  // dictionaries again, which takes a good part of a second: only the first window pays that.
+  if (!same_languages(webkit_web_context_get_spell_checking_languages(context), languages)) {
+    webkit_web_context_set_spell_checking_languages(context, list.data());
+  }
   webkit_web_context_set_spell_checking_enabled(context, TRUE);
+}
+
+void enable_spell_checking_once_loaded(WebKitWebView* view) {
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView* loaded, WebKitLoadEvent event, gpointer) {
+                     if (event == WEBKIT_LOAD_FINISHED) {
+                       g_signal_handlers_disconnect_by_data(loaded, &spelling_after_load);
+                       enable_spell_checking(webkit_web_view_get_context(loaded));
+                     }
+                   }),
+                   const_cast<char*>(&spelling_after_load));
 }
 
 }  // namespace verdanta::shell::gtk
