@@ -98,7 +98,7 @@ def core_rows(path):
         if run.get("run_type") != "iteration":
             continue
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
-        times.setdefault(run["run_name"], []).append(run["real_time"] * scale)
+        times.setdefault(run["run_name"], []).append(run["cpu_time"] * scale)
     rows = []
     for name, label, goal in (("LoadProfilesFile", "Profiles file, load", ""),
                               ("SaveProfilesFile", "Profiles file, save", ""),
@@ -111,7 +111,7 @@ def core_rows(path):
                 ratio = statistics.median(found) / statistics.median(smaller)
                 step = 10 if count == 10000 else 100
                 growth = f"×{ratio:.1f} for ×{step} (n^{math.log(ratio) / math.log(step):.2f})"
-            rows.append((f"{label}, {count:,} profiles, ms", cell(found, 3), "", growth,
+            rows.append((f"{label}, {count:,} profiles, CPU ms", cell(found, 3), "", growth,
                          goal if count == 1000 else ""))
     return rows
 
