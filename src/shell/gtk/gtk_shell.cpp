@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "shell/gtk/asset_scheme.hpp"
@@ -27,6 +29,10 @@ struct GtkShellParts {
   AssetScheme assets;
   WindowStateFile window_state;
   std::map<std::string, WebWindow*, std::less<>> windows;
+  // The labels of `windows`, for the commands' look-ups without a trip to the UI thread (the
+  // selection page's snapshot makes one per profile). Changed only on the UI thread.
+  std::mutex labels_lock;
+  std::set<std::string, std::less<>> labels;
   GThreadPool* runtime = nullptr;
   GMainLoop* loop = nullptr;
   std::unique_ptr<HandOverWatch> hand_overs;
@@ -133,7 +139,8 @@ void GtkShell::watch_hand_over(int listening_socket, std::function<void()> on_ha
 }
 
 bool GtkShell::has_window(std::string_view label) {
-  return run_on_ui_thread_for<bool>([&] { return find_window(*parts_, label) != nullptr; });
+  std::lock_guard guard(parts_->labels_lock);
+  return parts_->labels.contains(label);
 }
 
 Result<void> GtkShell::create_window(const WindowSettings& settings) {
@@ -150,6 +157,8 @@ Result<void> GtkShell::create_window(const WindowSettings& settings) {
         .on_destroyed =
             [this](const std::string& label) {
               parts_->windows.erase(label);
+              std::lock_guard guard(parts_->labels_lock);
+              parts_->labels.erase(label);
               quit_when_no_window_is_left(*parts_);
             },
         .automation_view = [this]() -> WebKitWebView* {
@@ -166,6 +175,10 @@ Result<void> GtkShell::create_window(const WindowSettings& settings) {
       return fail(window.error());
     }
     parts_->windows.emplace(settings.label, *window);
+    {
+      std::lock_guard guard(parts_->labels_lock);
+      parts_->labels.insert(settings.label);
+    }
     if (parts_->activation_token) {
       (*window)->show(std::exchange(parts_->activation_token, std::nullopt));
     }
