@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   GtkWidget* view = webkit_web_view_new();
   GtkWidget* window = window_with(view, "bare_webview");
   if (argc == 2 && std::string_view(argv[1]) == "--probe") {
-    verdanta::bench::start_probe({.open = open_server_window, .checks = {}});
+    verdanta::bench::start_probe({.open = open_server_window, .checks = {}, .time_state = {}});
   }
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 

@@ -78,6 +78,28 @@ void with_selection_page(std::function<void()> ready) {
   });
 }
 
+// Times one `state` call as the page sees it: the bridge, the command on the runtime and the
+// reply's way back.
+void time_state(std::function<void(double)> timed) {
+  with_selection_page([timed = std::move(timed)] {
+    static constexpr char kScript[] =
+        "const started = performance.now();"
+        "await window.verdantaBridge.invoke('state', {});"
+        "return performance.now() - started;";
+    webkit_web_view_call_async_javascript_function(
+        selection_view(), kScript, -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          auto* done = static_cast<std::function<void(double)>*>(data);
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+              WEBKIT_WEB_VIEW(view), result, nullptr);
+          (*done)(value != nullptr ? jsc_value_to_double(value) : -1.0);
+          g_clear_object(&value);
+          delete done;
+        },
+        new std::function<void(double)>(timed));
+  });
+}
+
 void open_from_page(const std::string& id,
                     std::function<void(WebKitWebView*, std::string error)> opened);
 
@@ -125,6 +147,7 @@ int main() {
               started();
             });
           },
+      .time_state = time_state,
   });
   return verdanta::run_client(verdanta::CommandLine{}, {});
 }

@@ -128,6 +128,16 @@ void handle(Probe& probe, const std::string& line) {
       return;
     }
     probe.actions.checks(count, address, [] { answer("ok"); });
+  } else if (request == "time-state") {
+    if (!probe.actions.time_state) {
+      answer("error this program has no commands");
+      return;
+    }
+    probe.actions.time_state([](double milliseconds) {
+      char text[48];
+      std::snprintf(text, sizeof text, "ok %.3f", milliseconds);
+      answer(text);
+    });
   } else if (request == "load") {
     std::string address;
     words >> address;

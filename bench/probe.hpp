@@ -16,6 +16,7 @@
 //   checks N ADDRESS     starts N server checks of ADDRESS at once and answers once they are
 //                        under way
 //   load ADDRESS         starts loading ADDRESS in the window opened last and answers at once
+//   time-state           the time the selection page waits for one `state` call: "ok MS"
 //   lateness MS          for MS milliseconds, a timer on the UI thread that asks to run every
 //                        10 ms notes how late each run is: "ok P50 P99 MAX RUNS", in ms
 //
@@ -31,6 +32,8 @@ struct ProbeActions {
   // Starts `count` server checks of `address`, then calls `started`; empty when the program has
   // none.
   std::function<void(int count, const std::string& address, std::function<void()> started)> checks;
+  // Calls `timed` with the milliseconds one `state` call took; empty when the program has none.
+  std::function<void(std::function<void(double milliseconds)> timed)> time_state;
 };
 
 // Watches standard input from the default main context; call before the main loop runs.

@@ -87,6 +87,11 @@ def whole_program_rows(path):
             bare = values("bare", f"{scenario}-{share}")
             rows.append((f"{label}: {share}, ms", cell(client, 2), cell(bare, 2),
                          quotient(client, bare) if bare else "–", goal if share == "p99" else ""))
+    for count in (10, 1000, 10000):
+        timed = values("client", f"state-{count}")
+        if timed:
+            rows.append((f"`state` in the running client, {count:,} profiles, ms", cell(timed, 2),
+                         "", "", "≤ 5 ms at 1,000" if count == 1000 else ""))
     return rows
 
 

@@ -20,10 +20,13 @@ Per run it records, one "program<TAB>figure<TAB>value" line each:
   heavy-*           the same while the first server window loads a page that keeps its web
                     process busy; for the client, eight more checks hang meanwhile
   (* = p50, p99, max)
+  state-N           for the client with N profiles (N = 10, 1,000, 10,000): the median of five
+                    `state` calls as the selection page waits for them, bridge included (ms)
 """
 import os
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -186,13 +189,13 @@ class Program:
         self.log.close()
 
 
-def write_profiles(home, origins):
+def write_profiles(home, origins, ids=PROFILE_IDS):
     folder = home / ".config/org.verdanta.Desktop"
     folder.mkdir(parents=True, exist_ok=True)
     profiles = ",".join(
         f'{{"id":"{id}","name":"Server {n}","color":"green","origin":"{origin}",'
         f'"instanceId":"{INSTANCE_ID}"}}'
-        for n, (id, origin) in enumerate(zip(PROFILE_IDS, origins), start=1))
+        for n, (id, origin) in enumerate(zip(ids, origins), start=1))
     (folder / "profiles.json").write_text(f'{{"profiles":[{profiles}],"pendingDelete":[]}}')
 
 
@@ -245,6 +248,26 @@ def one_run(name, build, work, servers, silent, record):
     return [(name, figure, value) for figure, value in figures]
 
 
+def state_run(build, work, count):
+    """The median time of five `state` calls of a client with `count` profiles."""
+    home = Path(tempfile.mkdtemp(dir=work, prefix="s"))
+    display_helpers = Helpers()
+    display = start_display(display_helpers, work)
+    write_profiles(home, [f"https://server{n}.example" for n in range(count)],
+                   [f"{n:024x}" for n in range(count)])
+    program = Program([build / "bench/client_probe"], home, display)
+    try:
+        program.ask("wait-first")
+        return statistics.median(float(program.ask("time-state")[0]) for _ in range(5))
+    except RuntimeError as failure:
+        print(f"  state with {count} profiles: {failure}", file=sys.stderr)
+        return None
+    finally:
+        program.stop()
+        display_helpers.stop()
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) != 4 or not sys.argv[2].isdigit() or int(sys.argv[2]) < 1:
         sys.exit(__doc__)
@@ -268,6 +291,12 @@ def main():
         for _ in range(runs):
             for name in ("client", "bare"):
                 rows += one_run(name, build, work, servers, silent, record=True)
+        for _ in range(runs):
+            times = {count: state_run(build, work, count) for count in (10, 1000, 10000)}
+            print("  state   " + "  ".join(f"{count} profiles {time} ms"
+                                       for count, time in times.items()), flush=True)
+            rows += [("client", f"state-{count}", time) for count, time in times.items()
+                     if time is not None]
         results.parent.mkdir(parents=True, exist_ok=True)
         results.write_text("".join(f"{name}\t{figure}\t{value}\n" for name, figure, value in rows))
     finally:
