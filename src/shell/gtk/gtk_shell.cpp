@@ -90,8 +90,10 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
 
 GtkShell::GtkShell(GtkShellOptions options)
     : parts_(std::make_unique<GtkShellParts>(std::move(options))) {
-  // Commands block on the network for up to ten seconds each; a few may overlap.
-  parts_->runtime = g_thread_pool_new(run_task, nullptr, 4, FALSE, nullptr);
+  // Commands block on the network for up to ten seconds each. No command may wait behind
+  // others' waits (eight hanging checks held a snapshot back for 20 s), so the pool has no
+  // limit; idle threads are reused, and each wait ends after ten seconds.
+  parts_->runtime = g_thread_pool_new(run_task, nullptr, -1, FALSE, nullptr);
   parts_->loop = g_main_loop_new(nullptr, FALSE);
   use_embedded_icon(parts_->options);
 }
