@@ -87,6 +87,9 @@ def whole_program_rows(path):
             bare = values("bare", f"{scenario}-{share}")
             rows.append((f"{label}: {share}, ms", cell(client, 2), cell(bare, 2),
                          quotient(client, bare) if bare else "–", goal if share == "p99" else ""))
+    waited = values("client", "checks-state")
+    if waited:
+        rows.append(("`state` while 8 checks hang, ms", cell(waited, 2), "", "", ""))
     for count in (10, 1000, 10000):
         timed = values("client", f"state-{count}")
         if timed:

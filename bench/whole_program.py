@@ -17,6 +17,7 @@ Per run it records, one "program<TAB>figure<TAB>value" line each:
                     and all its descendants (WebKit's web and network processes), in kB
   idle-*            lateness of a 10 ms timer on the UI thread, nothing else going on (ms)
   checks-*          the same while eight server checks of the silent server hang (client only)
+  checks-state      how long the selection page then waits for one `state` call (ms)
   heavy-*           the same while the first server window loads a page that keeps its web
                     process busy; for the client, eight more checks hang meanwhile
   (* = p50, p99, max)
@@ -227,6 +228,7 @@ def one_run(name, build, work, servers, silent, record):
             program.ask(f"checks 8 https://server.example:{silent}")
             late = program.ask(f"lateness {LATENESS_MS}")
             figures += zip(("checks-p50", "checks-p99", "checks-max"), late)
+            figures.append(("checks-state", program.ask("time-state")[0]))
             program.ask(f"checks 8 https://server.example:{silent}")
         program.ask(f"load {origins[-1]}/heavy")
         late = program.ask(f"lateness {LATENESS_MS}")
