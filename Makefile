@@ -39,7 +39,7 @@ bench: build
 	@rm -rf $(BUILD)/bench/raw && mkdir -p $(BUILD)/bench/raw
 	@RESULTS=$(BUILD)/bench/raw/startup.tsv bench/startup.sh $(BUILD) $(BENCH_RUNS)
 	@bench/whole_program.py $(BUILD) $(BENCH_RUNS) $(BUILD)/bench/raw/whole_program.tsv
-	@$(BUILD)/bench/core_bench --benchmark_repetitions=$(BENCH_RUNS) \
+	@$(BUILD)/bench/core_bench --benchmark_repetitions=$(BENCH_RUNS) --benchmark_min_time=0.1 \
 	  --benchmark_out=$(BUILD)/bench/raw/core.json --benchmark_out_format=json
 	@bench/report.py $(BUILD)/bench/raw $(BUILD)/bench/results.md
 
