@@ -12,14 +12,11 @@ namespace {
 // Its address marks the one-shot load handler.
 char spelling_after_load = 0;
 
-bool same_languages(const gchar* const* current, const std::vector<std::string>& wanted) {
-  std::size_t count = 0;
-  for (; current != nullptr && current[count] != nullptr; ++count) {
-    if (count >= wanted.size() || wanted[count] != current[count]) {
-      return false;
-    }
-  }
-  return count == wanted.size() && current != nullptr;
+// The languages last handed to the engine's checker, which is one for the whole process; used
+// on the UI thread only.
+std::vector<std::string>& languages_set() {
+  static std::vector<std::string> languages;
+  return languages;
 }
 
 }  // namespace
@@ -37,8 +34,9 @@ void enable_spell_checking(WebKitWebContext* context) {
   list.push_back(nullptr);
   // The engine keeps one checker for the whole process, and setting its languages loads their
   // dictionaries again, which takes a good part of a second: only the first window pays that.
-  if (!same_languages(webkit_web_context_get_spell_checking_languages(context), languages)) {
+  if (languages != languages_set()) {
     webkit_web_context_set_spell_checking_languages(context, list.data());
+    languages_set() = languages;
   }
   webkit_web_context_set_spell_checking_enabled(context, TRUE);
 }
@@ -51,7 +49,7 @@ void enable_spell_checking_once_loaded(WebKitWebView* view) {
                        enable_spell_checking(webkit_web_view_get_context(loaded));
                      }
                    }),
-                   const_cast<char*>(&spelling_after_load));
+                   &spelling_after_load);
 }
 
 }  // namespace verdanta::shell::gtk
