@@ -32,9 +32,16 @@ demo: build
 	@tools/demo.sh $(BUILD)
 
 # Start-up and memory against a bare WebKit window (brings its own Xvfb), then the core paths.
+# Whole-program figures against a bare WebKit window, then the core paths; one table at the end,
+# also in $(BUILD)/bench/results.md. BENCH_RUNS runs per figure.
+BENCH_RUNS ?= 7
 bench: build
-	@bench/startup.sh $(BUILD)
-	@$(BUILD)/bench/core_bench
+	@rm -rf $(BUILD)/bench/raw && mkdir -p $(BUILD)/bench/raw
+	@RESULTS=$(BUILD)/bench/raw/startup.tsv bench/startup.sh $(BUILD) $(BENCH_RUNS)
+	@bench/whole_program.py $(BUILD) $(BENCH_RUNS) $(BUILD)/bench/raw/whole_program.tsv
+	@$(BUILD)/bench/core_bench --benchmark_repetitions=$(BENCH_RUNS) --benchmark_min_time=0.1 \
+	  --benchmark_out=$(BUILD)/bench/raw/core.json --benchmark_out_format=json
+	@bench/report.py $(BUILD)/bench/raw $(BUILD)/bench/results.md
 
 # A Debian package of the build: $(BUILD)/verdanta_<version>_<arch>.deb
 package: build

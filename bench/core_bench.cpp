@@ -1,14 +1,22 @@
 // Core paths that run on every command or at every start: address rules, URL parsing, text
-// cleaning, reading a server's answer and reading and writing the profiles file.
+// cleaning, reading a server's answer, reading and writing the profiles file, and the selection
+// page's `state` snapshot, the last three also at the size of large profile lists.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+#include <filesystem>
 #include <string>
 
 #include "check/address_rules.hpp"
 #include "check/answer.hpp"
 #include "check/text_cleaning.hpp"
 #include "check/url.hpp"
+#include "commands/browser_data_cleanup.hpp"
+#include "commands/command_table.hpp"
+#include "profiles/store_file.hpp"
 #include "profiles/store_text.hpp"
+#include "shell/fake/fake_shell.hpp"
+#include "windows/selection_window.hpp"
 
 namespace {
 
@@ -67,6 +75,82 @@ void WriteStoreText(benchmark::State& state) {
   }
 }
 BENCHMARK(WriteStoreText)->Arg(1)->Arg(100);
+
+// A folder of its own below the temporary folder, removed at the end.
+class BenchFolder {
+ public:
+  BenchFolder()
+      : path_(std::filesystem::temp_directory_path() /
+              ("verdanta-bench-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~BenchFolder() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Start-up's read of the profiles file, from the file system's cache.
+void LoadProfilesFile(benchmark::State& state) {
+  BenchFolder folder;
+  profiles::ProfilesFile file(folder.path() / "profiles.json");
+  auto store = store_of(static_cast<std::size_t>(state.range(0)));
+  store.pendingDelete.clear();  // nothing for the load to delete or rewrite
+  if (!profiles::save_store(store, file)) {
+    state.SkipWithError("could not write the profiles file");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(profiles::load_store(file.path, folder.path() / "data"));
+  }
+}
+
+// Every change a command makes: the whole file through its temporary file.
+void SaveProfilesFile(benchmark::State& state) {
+  BenchFolder folder;
+  profiles::ProfilesFile file(folder.path() / "profiles.json");
+  const auto store = store_of(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    if (!profiles::save_store(store, file)) {
+      state.SkipWithError("could not write the profiles file");
+      return;
+    }
+  }
+}
+
+class NoServerCheck final : public check::ServerCheck {
+ public:
+  Result<check::CheckResult> run(std::string_view) const override {
+    return fail("Der Server ist nicht erreichbar.");
+  }
+};
+
+// The selection page's snapshot through the command table, as the bridge calls it; the shell is
+// the in-memory one, so a window look-up costs no trip to a UI thread.
+void StateCommand(benchmark::State& state) {
+  BenchFolder folder;
+  AppState app(profiles::ProfilesFile(folder.path() / "profiles.json"), folder.path() / "data",
+               profiles::NoPolicy{}, store_of(static_cast<std::size_t>(state.range(0))), {});
+  commands::BrowserDataCleanup cleanup(app);
+  shell::FakeShell shell;
+  shell.add_window(std::string(windows::kSelectionWindowLabel), "verdanta://app/index.html");
+  NoServerCheck check;
+  commands::Context context{app, shell, check, cleanup,
+                            std::string(windows::kSelectionWindowLabel)};
+  for (auto _ : state) {
+    auto reply = commands::run_command("state", nlohmann::json::object(), context);
+    if (!reply.ok) {
+      state.SkipWithError("state was refused");
+      return;
+    }
+    benchmark::DoNotOptimize(reply);
+  }
+}
+
+BENCHMARK(LoadProfilesFile)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SaveProfilesFile)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StateCommand)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void ReadStoreText(benchmark::State& state) {
   const auto text = profiles::write_store_text(store_of(static_cast<std::size_t>(state.range(0))));

@@ -24,7 +24,9 @@
 # The whole run happens inside its own PID namespace (`unshare`, as root or in a user namespace),
 # so no process it started outlives it. Where no namespace can be made, the load signal is
 # missing: "loaded" then reads "–" and the settle starts at the mapped window.
-# Environment: SETTLE (seconds, default 3), TIMEOUT per run (seconds, default 30).
+# Environment: SETTLE (seconds, default 3), TIMEOUT per run (seconds, default 30), RESULTS (a file
+# that receives the recorded runs, one "program window loaded PSS private" line each, for
+# bench/report.py).
 set -euo pipefail
 
 usage() {
@@ -254,6 +256,8 @@ for ((i = 1; i <= runs; i++)); do
   measure client "$client" "$client_title" yes
   measure bare "$bare" bare_webview yes
 done
+
+[ -z "${RESULTS:-}" ] || cp "$results" "$RESULTS"
 
 python3 - "$results" <<'EOF'
 import statistics

@@ -20,6 +20,7 @@ ordered_json optional_text(const std::optional<std::string>& text) {
 std::vector<profiles::Profile> visible_profiles(AppState& state) {
   std::vector<profiles::Profile> visible;
   auto store = state.lock_store();
+  visible.reserve(store->profiles.size());
   for (const auto& profile : store->profiles) {
     if (profiles::origin_test(state.policy(), profile.origin)) {
       visible.push_back(profile);
@@ -28,13 +29,17 @@ std::vector<profiles::Profile> visible_profiles(AppState& state) {
   return visible;
 }
 
-ordered_json profile_view(const profiles::Profile& profile, bool open) {
-  return {{"id", profile.id},
-          {"name", profile.name},
-          {"color", profile.color},
-          {"origin", profile.origin},
-          {"instanceId", profile.instanceId},
-          {"open", open}};
+// Member by member from the copy: an initializer list would copy every text twice more, which
+// shows with long profile lists.
+ordered_json profile_view(profiles::Profile&& profile, bool open) {
+  ordered_json view;
+  view["id"] = std::move(profile.id);
+  view["name"] = std::move(profile.name);
+  view["color"] = std::move(profile.color);
+  view["origin"] = std::move(profile.origin);
+  view["instanceId"] = std::move(profile.instanceId);
+  view["open"] = open;
+  return view;
 }
 
 }  // namespace
@@ -45,10 +50,12 @@ Reply state(Context& context) {
   if (auto allowed = check_caller(context); !allowed) {
     return Reply::failure(allowed.error());
   }
+  auto visible = visible_profiles(context.state);
   auto views = ordered_json::array();
-  for (const auto& profile : visible_profiles(context.state)) {
-    views.push_back(
-        profile_view(profile, context.shell.has_window(windows::server_window_label(profile.id))));
+  views.get_ref<ordered_json::array_t&>().reserve(visible.size());
+  for (auto& profile : visible) {
+    const bool open = context.shell.has_window(windows::server_window_label(profile.id));
+    views.push_back(profile_view(std::move(profile), open));
   }
   ordered_json answer;
   answer["profiles"] = std::move(views);

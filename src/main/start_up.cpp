@@ -11,6 +11,7 @@
 #include "main/app_loading.hpp"
 #include "main/app_state.hpp"
 #include "main/bridge_calls.hpp"
+#include "main/start_up_trace.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/app_folders.hpp"
 #include "platform/private_folder.hpp"
@@ -60,14 +61,17 @@ Result<void> set_up(shell::gtk::GtkShell& shell, Running& running, int hand_over
   if (!loaded) {
     return fail(loaded.error());
   }
+  trace_start_up("profiles and policy");
   const auto local = loaded->data_folder;
   running.state = std::move(loaded).value().state;
   running.cleanup = std::make_unique<commands::BrowserDataCleanup>(*running.state);
   running.check = check::make_server_check();
+  trace_start_up("commands");
 
   if (auto shown = windows::show_selection_window(shell, local); !shown) {
     return shown;
   }
+  trace_start_up("selection window shown");
   // A later start brings the selection window forward, from the command runtime.
   const auto data_folder = local;
   shell.watch_hand_over(hand_over_socket, [&shell, data_folder] {
@@ -79,6 +83,7 @@ Result<void> set_up(shell::gtk::GtkShell& shell, Running& running, int hand_over
 }  // namespace
 
 int run_client(const CommandLine& line, const std::vector<std::string>& command_line) {
+  trace_start_up("start");
   auto folder = instance_folder();
   if (!folder) {
     return start_failure(folder.error());
@@ -95,6 +100,7 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
   if (!instance->has_value()) {
     return 0;  // handed over to the running process
   }
+  trace_start_up("single instance");
   auto roaming = platform::roaming_folder();
   if (!roaming) {
     return start_failure(roaming.error());
@@ -112,6 +118,7 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
     return start_failure(shell.error());
   }
   shell::gtk::GtkShell& gtk_shell = **shell;
+  trace_start_up("shell");
   gtk_shell.set_bridge_handler(
       [&running, &gtk_shell](const std::string& caller_label, const std::string& call_json) {
         commands::Context context{*running.state, gtk_shell, *running.check, *running.cleanup,

@@ -151,6 +151,14 @@ DOWNLOAD_PAGES = {
     "audio.onerror = () => { document.title = 'Fehler ' + audio.error.code; };</script>",
     # Three matches for a search that ignores case.
     "/find": "<p id=\"text\">Apfel, Birne, apfel und APFEL</p>",
+    # A page that keeps its web process busy for a while: 20,000 table rows, laid out, restyled.
+    "/heavy": "<table id=\"rows\"></table><script>"
+    "const rows = [];"
+    "for (let i = 0; i < 20000; i++) rows.push('<tr><td>' + i + '</td><td>Zeile ' + i + '</td></tr>');"
+    "document.getElementById('rows').innerHTML = rows.join('');"
+    "for (let i = 0; i < 20; i++) {"
+    "document.body.style.fontSize = (12 + i % 3) + 'px'; document.body.offsetHeight; }"
+    "document.title = 'schwer';</script>",
 }
 
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "shell/gtk/asset_scheme.hpp"
@@ -28,6 +30,10 @@ struct GtkShellParts {
   AssetScheme assets;
   WindowStateFile window_state;
   std::map<std::string, WebWindow*, std::less<>> windows;
+  // The labels of `windows`, for the commands' look-ups without a trip to the UI thread (the
+  // selection page's snapshot makes one per profile). Changed only on the UI thread.
+  std::mutex labels_lock;
+  std::set<std::string, std::less<>> labels;
   GThreadPool* runtime = nullptr;
   GMainLoop* loop = nullptr;
   std::unique_ptr<HandOverWatch> hand_overs;
@@ -86,8 +92,10 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
 
 GtkShell::GtkShell(GtkShellOptions options)
     : parts_(std::make_unique<GtkShellParts>(std::move(options))) {
-  // Commands block on the network for up to ten seconds each; a few may overlap.
-  parts_->runtime = g_thread_pool_new(run_task, nullptr, 4, FALSE, nullptr);
+  // Commands block on the network for up to ten seconds each. No command may wait behind
+  // others' waits (eight hanging checks held a snapshot back for 20 s), so the pool has no
+  // limit; idle threads are reused, and each wait ends after ten seconds.
+  parts_->runtime = g_thread_pool_new(run_task, nullptr, -1, FALSE, nullptr);
   parts_->loop = g_main_loop_new(nullptr, FALSE);
   use_embedded_icon(parts_->options);
 }
@@ -135,7 +143,8 @@ void GtkShell::watch_hand_over(int listening_socket, std::function<void()> on_ha
 }
 
 bool GtkShell::has_window(std::string_view label) {
-  return run_on_ui_thread_for<bool>([&] { return find_window(*parts_, label) != nullptr; });
+  std::lock_guard guard(parts_->labels_lock);
+  return parts_->labels.contains(label);
 }
 
 Result<void> GtkShell::create_window(const WindowSettings& settings) {
@@ -152,6 +161,8 @@ Result<void> GtkShell::create_window(const WindowSettings& settings) {
         .on_destroyed =
             [this](const std::string& label) {
               parts_->windows.erase(label);
+              std::lock_guard guard(parts_->labels_lock);
+              parts_->labels.erase(label);
               quit_when_no_window_is_left(*parts_);
             },
         .automation_view = [this]() -> WebKitWebView* {
@@ -168,6 +179,10 @@ Result<void> GtkShell::create_window(const WindowSettings& settings) {
       return fail(window.error());
     }
     parts_->windows.emplace(settings.label, *window);
+    {
+      std::lock_guard guard(parts_->labels_lock);
+      parts_->labels.insert(settings.label);
+    }
     if (parts_->activation_token) {
       (*window)->show(std::exchange(parts_->activation_token, std::nullopt));
     }

@@ -11,6 +11,7 @@
 #include "shell/gtk/download_consent.hpp"
 #include "shell/gtk/download_list.hpp"
 #include "shell/gtk/fullscreen_guard.hpp"
+#include "shell/gtk/memory_settings.hpp"
 #include "shell/gtk/permission_bar.hpp"
 #include "shell/gtk/permission_requests.hpp"
 #include "shell/gtk/spelling.hpp"
@@ -122,12 +123,11 @@ void WebWindow::build(const WindowSettings& settings) {
   webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
                                                (folder / "cookies.sqlite").c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  WebKitWebContext* context = new_window_context(data, has_bridge);
   // Web processes run in the engine's bubblewrap sandbox: a page that breaks the engine still
   // cannot read the user's files.
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   environment_.assets.register_in(context, settings.asset_paths);
-  enable_spell_checking(context);
   const bool automated = has_bridge && environment_.automation;
   if (automated) {
     webkit_web_context_set_automation_allowed(context, TRUE);
@@ -139,6 +139,9 @@ void WebWindow::build(const WindowSettings& settings) {
                                       "is-controlled-by-automation", automated, nullptr));
   if (has_bridge) {
     install_command_bridge(content, view, label_, environment_.shell, environment_.bridge_handler);
+    enable_spell_checking_once_loaded(view);  // the first window shows without waiting for it
+  } else {
+    enable_spell_checking(context);
   }
   guard_view(view, server_origin_);
   g_object_unref(content);
