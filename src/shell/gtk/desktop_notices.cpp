@@ -1,26 +1,39 @@
 #include "shell/gtk/desktop_notices.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 namespace verdanta::shell::gtk {
 
 namespace {
 
-constexpr auto kClickAction = "notice-clicked";
+constexpr auto kProgramName = "Verdanta";
+constexpr auto kService = "org.freedesktop.Notifications";
+constexpr auto kPath = "/org/freedesktop/Notifications";
+constexpr auto kClickAction = "default";
 
-struct Sent {
+// One notice from sending until it is withdrawn or the desktop closes it. The pending Notify call
+// holds it too: the service's answer may come after the notice was withdrawn.
+struct Notice {
   GtkWidget* source;
-  gulong source_destroyed;
+  gulong source_destroyed = 0;
   std::function<void()> clicked;
+  guint32 service_id = 0;  // 0 until the service has answered
+  bool withdrawn = false;
 };
+
+using Sent = std::map<std::string, std::shared_ptr<Notice>, std::less<>>;
 
 struct Notices {
   std::string application_id;
-  GApplication* application = nullptr;  // made at the first notice
+  GDBusConnection* bus = nullptr;  // connected at the first notice
   bool tried = false;
+  GCancellable* pending = nullptr;
+  guint subscriptions[2] = {};
   unsigned long long last_number = 0;
-  std::map<std::string, Sent, std::less<>> sent;
+  Sent sent;
 };
 
 Notices& notices() {
@@ -28,64 +41,98 @@ Notices& notices() {
   return all;
 }
 
-void on_click(GSimpleAction*, GVariant* parameter, gpointer) {
-  auto& all = notices();
-  const auto found = all.sent.find(g_variant_get_string(parameter, nullptr));
-  if (found == all.sent.end()) {
+void close_at_service(guint32 service_id) {
+  if (notices().bus == nullptr) {
+    return;  // the shell has gone
+  }
+  g_dbus_connection_call(notices().bus, kService, kPath, kService, "CloseNotification",
+                         g_variant_new("(u)", service_id), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                         nullptr, nullptr, nullptr);
+}
+
+Sent::iterator find_by_service_id(guint32 service_id) {
+  return std::ranges::find_if(notices().sent, [service_id](const auto& entry) {
+    return entry.second->service_id == service_id;
+  });
+}
+
+// Takes the notice out of the books; the service keeps showing it.
+std::shared_ptr<Notice> forget(Sent::iterator found) {
+  auto notice = std::move(found->second);
+  notices().sent.erase(found);
+  g_signal_handler_disconnect(notice->source, notice->source_destroyed);
+  return notice;
+}
+
+void on_service_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
+                       GVariant* parameters, gpointer) {
+  const bool closed = g_str_equal(signal, "NotificationClosed");
+  guint32 service_id = 0;
+  const char* action = "";
+  if (closed && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+    g_variant_get(parameters, "(uu)", &service_id, nullptr);
+  } else if (!closed && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    g_variant_get(parameters, "(u&s)", &service_id, &action);
+  }
+  const auto found = find_by_service_id(service_id);
+  if (service_id == 0 || found == notices().sent.end()) {
     return;
   }
-  GtkWidget* window = gtk_widget_get_toplevel(found->second.source);
+  if (closed) {
+    forget(found);
+    return;
+  }
+  if (!g_str_equal(action, kClickAction)) {
+    return;
+  }
+  // Held: the click may withdraw the notice.
+  const auto notice = found->second;
+  GtkWidget* window = gtk_widget_get_toplevel(notice->source);
   if (GTK_IS_WINDOW(window)) {
     gtk_window_present(GTK_WINDOW(window));
   }
-  // A copy: the click may withdraw the notice.
-  const auto clicked = found->second.clicked;
-  if (clicked) {
-    clicked();
+  if (notice->clicked) {
+    notice->clicked();
   }
 }
 
-GApplication* registered_application(GApplicationFlags flags) {
+GDBusConnection* session_bus() {
   auto& all = notices();
-  GApplication* application = g_application_new(all.application_id.c_str(), flags);
-  GSimpleAction* click = g_simple_action_new(kClickAction, G_VARIANT_TYPE_STRING);
-  g_signal_connect(click, "activate", G_CALLBACK(on_click), nullptr);
-  g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(click));
-  g_object_unref(click);
-  GError* error = nullptr;
-  if (!g_application_register(application, nullptr, &error)) {
-    std::fprintf(stderr, "Benachrichtigungen können nicht gezeigt werden: %s\n", error->message);
-    g_error_free(error);
-    g_object_unref(application);
-    return nullptr;
+  if (all.tried || all.application_id.empty()) {
+    return all.bus;
   }
-  // Without a session bus the application registers all the same, but has nobody to tell.
-  if (g_application_get_dbus_connection(application) == nullptr) {
+  all.tried = true;
+  GError* error = nullptr;
+  all.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (all.bus == nullptr) {
+    g_error_free(error);
     std::fprintf(stderr,
                  "Benachrichtigungen können nicht gezeigt werden: Es gibt keinen "
                  "Sitzungsbus.\n");
-    g_object_unref(application);
     return nullptr;
   }
-  return application;
+  all.pending = g_cancellable_new();
+  const char* signals[] = {"ActionInvoked", "NotificationClosed"};
+  for (int i = 0; i < 2; ++i) {
+    all.subscriptions[i] = g_dbus_connection_signal_subscribe(
+        all.bus, kService, kService, signals[i], kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        on_service_signal, nullptr, nullptr);
+  }
+  return all.bus;
 }
 
-// The desktop hands clicks to the program that owns the application id on the session bus; the
-// single-instance lock makes that this process. If another process of the same id holds the
-// name on this bus after all, the notices still go out, and their clicks come back through the
-// notification service's own signal.
-GApplication* application() {
-  auto& all = notices();
-  if (all.tried || all.application_id.empty()) {
-    return all.application;
+void on_notify_answer(GObject* bus, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<std::shared_ptr<Notice>> held(static_cast<std::shared_ptr<Notice>*>(data));
+  GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+  if (answer == nullptr) {
+    return;
   }
-  all.tried = true;
-  all.application = registered_application(G_APPLICATION_DEFAULT_FLAGS);
-  if (all.application != nullptr && g_application_get_is_remote(all.application)) {
-    g_clear_object(&all.application);
-    all.application = registered_application(G_APPLICATION_NON_UNIQUE);
+  Notice& notice = **held;
+  g_variant_get(answer, "(u)", &notice.service_id);
+  g_variant_unref(answer);
+  if (notice.withdrawn) {
+    close_at_service(notice.service_id);
   }
-  return all.application;
 }
 
 }  // namespace
@@ -98,28 +145,31 @@ std::string send_desktop_notice(GtkWidget* source, const windows::DesktopNotice&
                                 std::function<void()> clicked) {
   auto& all = notices();
   const std::string id = "notice-" + std::to_string(++all.last_number);
-  GApplication* app = application();
-  if (app == nullptr) {
+  GDBusConnection* bus = session_bus();
+  if (bus == nullptr) {
     return id;
   }
-  GNotification* shown = g_notification_new(notice.title.c_str());
-  g_notification_set_body(shown, notice.body.c_str());
-  GIcon* icon = g_themed_icon_new(all.application_id.c_str());
-  g_notification_set_icon(shown, icon);
-  g_object_unref(icon);
-  g_notification_set_default_action_and_target(shown, (std::string("app.") + kClickAction).c_str(),
-                                               "s", id.c_str());
-  g_application_send_notification(app, id.c_str(), shown);
-  g_object_unref(shown);
+  const char* actions[] = {kClickAction, "", nullptr};
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry",
+                        g_variant_new_string(all.application_id.c_str()));
+  auto sent = std::make_shared<Notice>(Notice{source, 0, std::move(clicked)});
+  g_dbus_connection_call(
+      bus, kService, kPath, kService, "Notify",
+      g_variant_new("(susss^asa{sv}i)", kProgramName, 0U, all.application_id.c_str(),
+                    notice.title.c_str(), notice.body.c_str(), actions, &hints, -1),
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, all.pending, on_notify_answer,
+      new std::shared_ptr<Notice>(sent));
 
   // The id lives in the map as long as the handler that names it.
-  const gulong destroyed = g_signal_connect_data(
+  sent->source_destroyed = g_signal_connect_data(
       source, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
         withdraw_desktop_notice(*static_cast<std::string*>(data));
       }),
       new std::string(id), [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); },
       GConnectFlags(0));
-  all.sent.emplace(id, Sent{source, destroyed, std::move(clicked)});
+  all.sent.emplace(id, std::move(sent));
   return id;
 }
 
@@ -129,10 +179,26 @@ void withdraw_desktop_notice(const std::string& id) {
   if (found == all.sent.end()) {
     return;
   }
-  const Sent gone = std::move(found->second);
-  all.sent.erase(found);
-  g_application_withdraw_notification(all.application, id.c_str());
-  g_signal_handler_disconnect(gone.source, gone.source_destroyed);
+  const auto notice = forget(found);
+  notice->withdrawn = true;
+  if (notice->service_id != 0) {
+    close_at_service(notice->service_id);
+  }
+}
+
+void end_desktop_notices() {
+  auto& all = notices();
+  if (all.bus == nullptr) {
+    return;
+  }
+  g_cancellable_cancel(all.pending);
+  g_clear_object(&all.pending);
+  for (const guint subscription : all.subscriptions) {
+    g_dbus_connection_signal_unsubscribe(all.bus, subscription);
+  }
+  // The windows are gone; what they withdrew is still to be sent.
+  g_dbus_connection_flush_sync(all.bus, nullptr, nullptr);
+  g_clear_object(&all.bus);
 }
 
 }  // namespace verdanta::shell::gtk

@@ -9,8 +9,8 @@
 
 namespace verdanta::shell::gtk {
 
-// Names the program to the desktop's notification service: its notices come from
-// `application_id`, with the icon of that name. Nothing talks to the session bus before the
+// Names the program to the desktop's notification service: its notices come from the desktop
+// entry `application_id`, with the icon of that name. Nothing talks to the session bus before the
 // first notice.
 void prepare_desktop_notices(const std::string& application_id);
 
@@ -20,5 +20,8 @@ void prepare_desktop_notices(const std::string& application_id);
 std::string send_desktop_notice(GtkWidget* source, const windows::DesktopNotice& notice,
                                 std::function<void()> clicked);
 void withdraw_desktop_notice(const std::string& id);
+
+// Sends what is still to be withdrawn and drops the answers still to come; the shell is ending.
+void end_desktop_notices();
 
 }  // namespace verdanta::shell::gtk

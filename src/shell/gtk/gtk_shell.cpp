@@ -104,6 +104,7 @@ GtkShell::~GtkShell() {
   while (!parts_->windows.empty()) {
     gtk_widget_destroy(parts_->windows.begin()->second->window);
   }
+  end_desktop_notices();
   g_main_loop_unref(parts_->loop);
   // Running commands are not waited for: the process is ending.
 }

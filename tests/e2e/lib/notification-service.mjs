@@ -1,7 +1,6 @@
 // A desktop notification service for one test: a private D-Bus session bus (its own daemon, on an
 // abstract socket of the test's network namespace, with nothing it could start by itself) and on
-// it a recording org.freedesktop.Notifications from python3-dbusmock. No org.gtk.Notifications
-// service is on that bus, so GIO sends a program's notifications to this one.
+// it a recording org.freedesktop.Notifications from python3-dbusmock.
 import { spawn, execFile } from 'node:child_process';
 import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -32,6 +31,15 @@ bus = dbus.bus.BusConnection(sys.argv[1])
 mock = dbus.Interface(bus.get_object('${NAME}', '${OBJECT}'), 'org.freedesktop.DBus.Mock')
 if sys.argv[2] == 'calls':
     print(json.dumps([[str(call[1])] + list(call[2]) for call in mock.GetCalls()], default=str))
+elif sys.argv[2] == 'answer-after':
+    # Notify as the service has it, answered only after the given seconds.
+    mock.AddMethod('${NAME}', 'Notify', 'susssasa{sv}i', 'u', f'''time.sleep({float(sys.argv[3])})
+if args[1]:
+    ret = args[1]
+else:
+    ret = self.next_id
+    self.next_id += 1
+''')
 elif sys.argv[2] == 'names':
     names = dbus.Interface(bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus'), 'org.freedesktop.DBus')
     print(json.dumps([str(n) for n in names.ListNames()]))
@@ -89,6 +97,17 @@ export class NotificationService {
   async closed() {
     const calls = JSON.parse(await this.client('calls'));
     return calls.filter(([method]) => method === 'CloseNotification').map(([, id]) => Number(id));
+  }
+
+  // The service answers Notify only after `seconds` (0: at once), the way a busy desktop may.
+  async answerAfter(seconds) {
+    await this.client('answer-after', String(seconds));
+  }
+
+  // The ids of the notices still on the desktop.
+  async open() {
+    const closed = await this.closed();
+    return (await this.notices()).map((n) => n.id).filter((id) => !closed.includes(id));
   }
 
   // The user clicks the notice itself (its default action).
