@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "main/app_state.hpp"
+#include "state/app_state.hpp"
 
 namespace verdanta::commands {
 

@@ -9,13 +9,13 @@
 #include "check/system_server_check.hpp"
 #include "commands/browser_data_cleanup.hpp"
 #include "main/app_loading.hpp"
-#include "main/app_state.hpp"
 #include "main/bridge_calls.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/app_folders.hpp"
 #include "platform/private_folder.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/single_instance.hpp"
+#include "state/app_state.hpp"
 #include "windows/selection_window.hpp"
 
 namespace verdanta {

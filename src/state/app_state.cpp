@@ -1,4 +1,4 @@
-#include "main/app_state.hpp"
+#include "state/app_state.hpp"
 
 namespace verdanta {
 
