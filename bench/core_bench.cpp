@@ -6,9 +6,9 @@
 
 #include "check/address_rules.hpp"
 #include "check/answer.hpp"
-#include "check/text_cleaning.hpp"
-#include "check/url.hpp"
 #include "profiles/store_text.hpp"
+#include "text/text_cleaning.hpp"
+#include "url/url.hpp"
 
 namespace {
 
@@ -34,7 +34,7 @@ BENCHMARK(ParseUrl);
 void CleanName(benchmark::State& state) {
   const std::string name = "  B\xc3\xbcro \xe2\x80\x8bmit einem recht langen Namen \xe2\x80\xae   ";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(check::clean_text(name, 40));
+    benchmark::DoNotOptimize(text::clean_text(name, 40));
   }
 }
 BENCHMARK(CleanName);

@@ -9,7 +9,7 @@
 #include "check/address_rules.hpp"
 #include "check/answer.hpp"
 #include "check/client_identity.hpp"
-#include "check/text_cleaning.hpp"
+#include "text/text_cleaning.hpp"
 
 namespace verdanta::check {
 
@@ -82,11 +82,11 @@ Result<CheckResult> judge(std::string origin, const std::string& body) {
   }
   CheckResult result;
   result.origin = std::move(origin);
-  result.name = clean_text(answer->name, kNameLimit);
+  result.name = text::clean_text(answer->name, kNameLimit);
   if (result.name.empty()) {
     result.name = "Verdanta";
   }
-  result.version = clean_text(answer->version, kVersionLimit);
+  result.version = text::clean_text(answer->version, kVersionLimit);
   result.instanceId = id;
   std::transform(id.begin(), id.end(), result.instanceId.begin(), [](char c) {
     return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;

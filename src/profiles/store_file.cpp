@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <system_error>
 
-#include "check/utf8.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/read_file.hpp"
 #include "platform/replace_file.hpp"
 #include "profiles/browser_data.hpp"
 #include "profiles/profile_id.hpp"
 #include "profiles/store_text.hpp"
+#include "url/utf8.hpp"
 
 namespace verdanta::profiles {
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <system_error>
 
-#include "check/url.hpp"
 #include "shell/gtk/command_bridge.hpp"
 #include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/download_consent.hpp"
@@ -15,6 +14,7 @@
 #include "shell/gtk/permission_requests.hpp"
 #include "shell/gtk/spelling.hpp"
 #include "shell/gtk/view_keys.hpp"
+#include "url/url.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
