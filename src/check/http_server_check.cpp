@@ -71,7 +71,7 @@ Result<CheckResult> judge(std::string origin, const std::string& body) {
     return fail(kNotVerdanta);
   }
   if (answer->protocol > 1) {
-    return fail(kServerTooNewMessage);
+    return fail(server_too_new_message());
   }
   if (answer->protocol == 0) {
     return fail("Der Server ist für dieses Programm zu alt und muss aktualisiert werden.");
