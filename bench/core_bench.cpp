@@ -56,7 +56,7 @@ profiles::Store store_of(std::size_t count) {
     store.profiles.push_back({std::string(24 - n.size(), 'a') + n, "Profil " + n, "green",
                               "https://server" + n + ".example", std::string(32, 'f')});
   }
-  store.pendingDelete.push_back(std::string(24, 'b'));
+  store.pending_delete.push_back(std::string(24, 'b'));
   return store;
 }
 

@@ -76,7 +76,7 @@ Result<CheckResult> judge(std::string origin, const std::string& body) {
   if (answer->protocol == 0) {
     return fail("Der Server ist für dieses Programm zu alt und muss aktualisiert werden.");
   }
-  const std::string& id = answer->instanceId;
+  const std::string& id = answer->instance_id;
   if (id.size() != 32 || !std::all_of(id.begin(), id.end(), is_hex_digit)) {
     return fail("Der Server meldet eine ungültige Kennung.");
   }
@@ -87,8 +87,8 @@ Result<CheckResult> judge(std::string origin, const std::string& body) {
     result.name = "Verdanta";
   }
   result.version = text::clean_text(answer->version, kVersionLimit);
-  result.instanceId = id;
-  std::transform(id.begin(), id.end(), result.instanceId.begin(), [](char c) {
+  result.instance_id = id;
+  std::transform(id.begin(), id.end(), result.instance_id.begin(), [](char c) {
     return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
   });
   return result;

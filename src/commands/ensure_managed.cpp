@@ -73,7 +73,7 @@ Reply ensure_managed(Context& context) {
   profiles::Profile profile{
       profiles::new_id(), policy->name.value_or(text::clean_text(server->name, kProfileNameLimit)),
       policy->color.value_or(std::string(profiles::kDefaultColor)), server->origin,
-      server->instanceId};
+      server->instance_id};
   return append_profile(store, std::move(profile));
 }
 
