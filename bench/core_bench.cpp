@@ -9,8 +9,8 @@
 
 #include "check/address_rules.hpp"
 #include "check/answer.hpp"
-#include "check/text_cleaning.hpp"
-#include "check/url.hpp"
+#include "text/text_cleaning.hpp"
+#include "url/url.hpp"
 #include "commands/browser_data_cleanup.hpp"
 #include "commands/command_table.hpp"
 #include "profiles/store_file.hpp"
@@ -42,7 +42,7 @@ BENCHMARK(ParseUrl);
 void CleanName(benchmark::State& state) {
   const std::string name = "  B\xc3\xbcro \xe2\x80\x8bmit einem recht langen Namen \xe2\x80\xae   ";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(check::clean_text(name, 40));
+    benchmark::DoNotOptimize(text::clean_text(name, 40));
   }
 }
 BENCHMARK(CleanName);
@@ -64,7 +64,7 @@ profiles::Store store_of(std::size_t count) {
     store.profiles.push_back({std::string(24 - n.size(), 'a') + n, "Profil " + n, "green",
                               "https://server" + n + ".example", std::string(32, 'f')});
   }
-  store.pendingDelete.push_back(std::string(24, 'b'));
+  store.pending_delete.push_back(std::string(24, 'b'));
   return store;
 }
 
@@ -96,7 +96,7 @@ void LoadProfilesFile(benchmark::State& state) {
   BenchFolder folder;
   profiles::ProfilesFile file(folder.path() / "profiles.json");
   auto store = store_of(static_cast<std::size_t>(state.range(0)));
-  store.pendingDelete.clear();  // nothing for the load to delete or rewrite
+  store.pending_delete.clear();  // nothing for the load to delete or rewrite
   if (!profiles::save_store(store, file)) {
     state.SkipWithError("could not write the profiles file");
     return;

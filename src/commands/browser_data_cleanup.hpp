@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "main/app_state.hpp"
+#include "state/app_state.hpp"
 
 namespace verdanta::commands {
 
 // Deletes the browser-data folders of removed or re-trusted profiles in the background and takes
-// their ids out of `pendingDelete` once the folder is gone. What it cannot delete stays listed for
+// their ids out of `pending_delete` once the folder is gone. What it cannot delete stays listed for
 // the next start. Failures are never reported.
 class BrowserDataCleanup {
  public:
@@ -21,7 +21,7 @@ class BrowserDataCleanup {
   explicit BrowserDataCleanup(AppState& state, std::chrono::milliseconds pause = kPause);
 
   // Starts one detached thread for the id: up to kAttempts attempts, each after a pause; once the
-  // folder is gone it takes the store lock, drops the id from `pendingDelete` and saves.
+  // folder is gone it takes the store lock, drops the id from `pending_delete` and saves.
   void start(std::string id);
 
   // Blocks until every clean-up started so far has ended; for tests, which must not tear the

@@ -37,7 +37,7 @@ ordered_json profile_view(profiles::Profile&& profile, bool open) {
   view["name"] = std::move(profile.name);
   view["color"] = std::move(profile.color);
   view["origin"] = std::move(profile.origin);
-  view["instanceId"] = std::move(profile.instanceId);
+  view["instanceId"] = std::move(profile.instance_id);
   view["open"] = open;
   return view;
 }

@@ -1,4 +1,5 @@
 #include "main/start_up.hpp"
+#include "base/config.hpp"
 
 #include <cstdlib>
 #include <iostream>
@@ -9,7 +10,6 @@
 #include "check/system_server_check.hpp"
 #include "commands/browser_data_cleanup.hpp"
 #include "main/app_loading.hpp"
-#include "main/app_state.hpp"
 #include "main/bridge_calls.hpp"
 #include "main/start_up_trace.hpp"
 #include "pages/embedded_pages.hpp"
@@ -17,6 +17,7 @@
 #include "platform/private_folder.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/single_instance.hpp"
+#include "state/app_state.hpp"
 #include "windows/selection_window.hpp"
 
 namespace verdanta {
@@ -42,7 +43,7 @@ int start_failure(const std::string& detail) {
 Result<std::filesystem::path> instance_folder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && std::filesystem::path(runtime).is_absolute()) {
-    return std::filesystem::path(runtime) / platform::kApplicationId;
+    return std::filesystem::path(runtime) / config::kApplicationId;
   }
   return platform::roaming_folder();
 }
@@ -92,7 +93,7 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
     return start_failure(made.error());
   }
   auto instance = shell::gtk::claim_single_instance(
-      *folder, std::string(platform::kApplicationId),
+      *folder, std::string(config::kApplicationId),
       {command_line, shell::gtk::activation_token_from_environment()});
   if (!instance) {
     return start_failure(instance.error());
@@ -108,7 +109,7 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
 
   Running running;
   shell::gtk::GtkShellOptions options;
-  options.application_id = std::string(platform::kApplicationId);
+  options.application_id = std::string(config::kApplicationId);
   options.find_asset = embedded_page;
   options.content_security_policy = std::string(pages::content_security_policy());
   options.window_state_file = *roaming / kWindowStateFileName;

@@ -4,10 +4,11 @@
 #include <iostream>
 #include <memory>
 
+#include "base/config.hpp"
 #include "check/system_server_check.hpp"
 #include "commands/browser_data_cleanup.hpp"
 #include "main/app_loading.hpp"
-#include "main/app_state.hpp"
+#include "state/app_state.hpp"
 #include "main/bridge_calls.hpp"
 #include "main/start_up.hpp"
 #include "pages/embedded_pages.hpp"
@@ -66,7 +67,7 @@ Result<void> set_up(shell::Shell& shell, Running& running) {
 }  // namespace
 
 int run_client(const CommandLine&, const std::vector<std::string>&) {
-  const std::string id(platform::kApplicationId);
+  const std::string id(config::kApplicationId);
   auto instance =
       shell::win32::SingleInstance::claim(std::wstring(id.begin(), id.end()), hand_over_message());
   if (!instance) {

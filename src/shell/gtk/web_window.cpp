@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "check/url.hpp"
+#include "base/config.hpp"
 #include "shell/gtk/command_bridge.hpp"
 #include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/download_consent.hpp"
@@ -17,6 +17,7 @@
 #include "shell/gtk/spelling.hpp"
 #include "shell/gtk/view_keys.hpp"
 #include "shell/gtk/web_notifications.hpp"
+#include "url/url.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
@@ -358,8 +359,9 @@ void WebWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession
                                       gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
   WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, "Verdanta");
-  webkit_application_info_set_version(info, 0, 3, 0);
+  webkit_application_info_set_name(info, config::kProgramName);
+  webkit_application_info_set_version(info, config::kVersionMajor, config::kVersionMinor,
+                                      config::kVersionPatch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   struct Lookup {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "check/url.hpp"
+#include "url/url.hpp"
 #include "windows/asset_address.hpp"
 
 namespace verdanta::shell::win32 {

@@ -1,6 +1,6 @@
 #include "shell/win32/permission_answer.hpp"
 
-#include "check/url.hpp"
+#include "url/url.hpp"
 
 namespace verdanta::shell::win32 {
 

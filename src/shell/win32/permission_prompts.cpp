@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "check/url.hpp"
+#include "url/url.hpp"
 #include "platform/read_file.hpp"
 #include "platform/replace_file.hpp"
 #include "shell/win32/com_callback.hpp"

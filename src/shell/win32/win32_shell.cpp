@@ -7,7 +7,7 @@
 #include <iostream>
 #include <mutex>
 
-#include "check/url.hpp"
+#include "url/url.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
 

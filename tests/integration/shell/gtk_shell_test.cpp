@@ -28,8 +28,8 @@
 #include "commands/browser_data_cleanup.hpp"
 #include "commands/caller_check.hpp"
 #include "gtk_windows.hpp"
-#include "main/app_state.hpp"
 #include "shell/gtk/single_instance.hpp"
+#include "state/app_state.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
