@@ -92,7 +92,7 @@ GtkShell::GtkShell(GtkShellOptions options)
 
 GtkShell::~GtkShell() {
   while (!parts_->windows.empty()) {
-    gtk_widget_destroy(parts_->windows.begin()->second->window);
+    gtk_widget_destroy(parts_->windows.begin()->second->window());
   }
   g_main_loop_unref(parts_->loop);
   // Running commands are not waited for: the process is ending.
@@ -154,8 +154,8 @@ Result<void> GtkShell::create_window(const WindowSettings& settings) {
             },
         .automation_view = [this]() -> WebKitWebView* {
           for (auto& [label, window] : parts_->windows) {
-            if (window->has_bridge) {
-              return window->view;
+            if (window->has_bridge()) {
+              return window->view();
             }
           }
           return nullptr;
@@ -200,7 +200,7 @@ void GtkShell::set_title_bar_color(std::string_view label, std::optional<Rgb> co
 void GtkShell::request_close(std::string_view label) {
   run_on_ui_thread([&] {
     if (auto* window = find_window(*parts_, label)) {
-      gtk_window_close(GTK_WINDOW(window->window));
+      gtk_window_close(GTK_WINDOW(window->window()));
     }
   });
 }
@@ -208,7 +208,7 @@ void GtkShell::request_close(std::string_view label) {
 void GtkShell::destroy_window(std::string_view label) {
   run_on_ui_thread([&] {
     if (auto* window = find_window(*parts_, label)) {
-      gtk_widget_destroy(window->window);
+      gtk_widget_destroy(window->window());
     }
   });
 }
@@ -219,7 +219,7 @@ Result<void> GtkShell::evaluate_script(std::string_view label, std::string_view 
     if (window == nullptr) {
       return fail("Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.");
     }
-    webkit_web_view_evaluate_javascript(window->view, script.data(),
+    webkit_web_view_evaluate_javascript(window->view(), script.data(),
                                         static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
     return {};
@@ -232,7 +232,7 @@ std::optional<std::string> GtkShell::current_address(std::string_view label) {
     if (window == nullptr) {
       return std::nullopt;
     }
-    const char* uri = webkit_web_view_get_uri(window->view);
+    const char* uri = webkit_web_view_get_uri(window->view());
     if (uri == nullptr) {
       return std::nullopt;
     }
