@@ -11,10 +11,9 @@
 #include "main/app_loading.hpp"
 #include "main/app_state.hpp"
 #include "main/bridge_calls.hpp"
-#include "pages/embedded_pages.hpp"
+#include "main/program_shell.hpp"
 #include "platform/app_folders.hpp"
 #include "platform/private_folder.hpp"
-#include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/single_instance.hpp"
 #include "windows/selection_window.hpp"
 
@@ -46,16 +45,8 @@ Result<std::filesystem::path> instance_folder() {
   return platform::roaming_folder();
 }
 
-std::optional<shell::gtk::AssetFile> embedded_page(std::string_view path) {
-  const pages::Asset* asset = pages::find(path);
-  if (asset == nullptr) {
-    return std::nullopt;
-  }
-  return shell::gtk::AssetFile{asset->content_type, asset->bytes};
-}
-
 // Set-up on the UI thread: folders, profiles, policy, start values, state, selection window.
-Result<void> set_up(shell::gtk::GtkShell& shell, Running& running, int hand_over_socket) {
+Result<void> set_up(shell::ProgramShell& shell, Running& running, int hand_over_socket) {
   auto loaded = load_app();
   if (!loaded) {
     return fail(loaded.error());
@@ -101,25 +92,19 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
   }
 
   Running running;
-  shell::gtk::GtkShellOptions options;
-  options.application_id = std::string(platform::kApplicationId);
-  options.find_asset = embedded_page;
-  options.content_security_policy = std::string(pages::content_security_policy());
-  options.window_state_file = *roaming / kWindowStateFileName;
-  options.automation = line.automation;
-  auto shell = shell::gtk::GtkShell::create(std::move(options));
+  auto shell = make_program_shell(*roaming / kWindowStateFileName, line.automation);
   if (!shell) {
     return start_failure(shell.error());
   }
-  shell::gtk::GtkShell& gtk_shell = **shell;
-  gtk_shell.set_bridge_handler(
-      [&running, &gtk_shell](const std::string& caller_label, const std::string& call_json) {
-        commands::Context context{*running.state, gtk_shell, *running.check, *running.cleanup,
+  shell::ProgramShell& program_shell = **shell;
+  program_shell.set_bridge_handler(
+      [&running, &program_shell](const std::string& caller_label, const std::string& call_json) {
+        commands::Context context{*running.state, program_shell, *running.check, *running.cleanup,
                                   caller_label};
         return answer_bridge_call(call_json, context);
       });
-  auto ran =
-      gtk_shell.run([&] { return set_up(gtk_shell, running, (*instance)->listening_socket()); });
+  auto ran = program_shell.run(
+      [&] { return set_up(program_shell, running, (*instance)->listening_socket()); });
   if (!ran) {
     return start_failure(ran.error());
   }

@@ -4,12 +4,20 @@
 
 namespace verdanta::shell {
 
-bool FakeShell::has_window(std::string_view label) {
+bool FakeShell::on_ui_thread_impl() const {
+  return true;
+}
+
+void FakeShell::dispatch_impl(std::function<void()> task) {
+  task();
+}
+
+bool FakeShell::has_window_impl(std::string_view label) {
   std::lock_guard guard(lock_);
   return windows_.contains(label);
 }
 
-Result<void> FakeShell::create_window(const WindowSettings& settings) {
+Result<void> FakeShell::create_window_impl(const WindowSettings& settings) {
   std::lock_guard guard(lock_);
   if (create_error_) {
     return fail(*std::exchange(create_error_, std::nullopt));
@@ -25,28 +33,28 @@ Result<void> FakeShell::create_window(const WindowSettings& settings) {
   return {};
 }
 
-void FakeShell::show_window(std::string_view label) {
+void FakeShell::show_window_impl(std::string_view label) {
   std::lock_guard guard(lock_);
   if (windows_.contains(label)) {
     shown_.emplace_back(label);
   }
 }
 
-void FakeShell::set_title(std::string_view label, std::string_view title) {
+void FakeShell::set_title_impl(std::string_view label, std::string_view title) {
   std::lock_guard guard(lock_);
   if (auto it = windows_.find(label); it != windows_.end()) {
     it->second.title = title;
   }
 }
 
-void FakeShell::set_title_bar_color(std::string_view label, std::optional<Rgb> color) {
+void FakeShell::set_title_bar_color_impl(std::string_view label, std::optional<Rgb> color) {
   std::lock_guard guard(lock_);
   if (auto it = windows_.find(label); it != windows_.end()) {
     it->second.title_bar_color = color;
   }
 }
 
-void FakeShell::request_close(std::string_view label) {
+void FakeShell::request_close_impl(std::string_view label) {
   std::lock_guard guard(lock_);
   close_requests_.emplace_back(label);
   if (auto it = windows_.find(label); it != windows_.end()) {
@@ -54,7 +62,7 @@ void FakeShell::request_close(std::string_view label) {
   }
 }
 
-void FakeShell::destroy_window(std::string_view label) {
+void FakeShell::destroy_window_impl(std::string_view label) {
   std::lock_guard guard(lock_);
   if (auto it = windows_.find(label); it != windows_.end()) {
     destroyed_.emplace_back(label);
@@ -62,7 +70,7 @@ void FakeShell::destroy_window(std::string_view label) {
   }
 }
 
-Result<void> FakeShell::evaluate_script(std::string_view label, std::string_view script) {
+Result<void> FakeShell::evaluate_script_impl(std::string_view label, std::string_view script) {
   std::lock_guard guard(lock_);
   auto it = windows_.find(label);
   if (it == windows_.end()) {
@@ -72,7 +80,7 @@ Result<void> FakeShell::evaluate_script(std::string_view label, std::string_view
   return {};
 }
 
-std::optional<std::string> FakeShell::current_address(std::string_view label) {
+std::optional<std::string> FakeShell::current_address_impl(std::string_view label) {
   std::lock_guard guard(lock_);
   auto it = windows_.find(label);
   if (it == windows_.end()) {
@@ -81,7 +89,7 @@ std::optional<std::string> FakeShell::current_address(std::string_view label) {
   return it->second.address;
 }
 
-Result<void> FakeShell::install_offline_redirect(
+Result<void> FakeShell::install_offline_redirect_impl(
     std::string_view label, std::string offline_address,
     std::function<bool(const LoadOutcome&)> wants_offline_page) {
   std::lock_guard guard(lock_);

@@ -23,18 +23,6 @@ class FakeShell final : public Shell {
     std::vector<std::string> scripts;
   };
 
-  bool has_window(std::string_view label) override;
-  Result<void> create_window(const WindowSettings& settings) override;
-  void show_window(std::string_view label) override;
-  void set_title(std::string_view label, std::string_view title) override;
-  void set_title_bar_color(std::string_view label, std::optional<Rgb> color) override;
-  void request_close(std::string_view label) override;
-  void destroy_window(std::string_view label) override;
-  Result<void> evaluate_script(std::string_view label, std::string_view script) override;
-  std::optional<std::string> current_address(std::string_view label) override;
-  Result<void> install_offline_redirect(
-      std::string_view label, std::string offline_address,
-      std::function<bool(const LoadOutcome&)> wants_offline_page) override;
   Result<void> open_in_default_application(const std::string& address) override;
   void spawn(std::function<void()> task) override;
 
@@ -51,6 +39,23 @@ class FakeShell final : public Shell {
   std::vector<std::string> close_requests();
   std::vector<std::string> destroyed();
   std::vector<std::string> opened_externally();
+
+ protected:
+  // Without a UI thread of its own, every operation runs on its caller's thread.
+  bool on_ui_thread_impl() const override;
+  void dispatch_impl(std::function<void()> task) override;
+  bool has_window_impl(std::string_view label) override;
+  Result<void> create_window_impl(const WindowSettings& settings) override;
+  void show_window_impl(std::string_view label) override;
+  void set_title_impl(std::string_view label, std::string_view title) override;
+  void set_title_bar_color_impl(std::string_view label, std::optional<Rgb> color) override;
+  void request_close_impl(std::string_view label) override;
+  void destroy_window_impl(std::string_view label) override;
+  Result<void> evaluate_script_impl(std::string_view label, std::string_view script) override;
+  std::optional<std::string> current_address_impl(std::string_view label) override;
+  Result<void> install_offline_redirect_impl(
+      std::string_view label, std::string offline_address,
+      std::function<bool(const LoadOutcome&)> wants_offline_page) override;
 
  private:
   std::mutex lock_;

@@ -24,6 +24,7 @@ struct GtkShellParts {
         window_state(options.window_state_file) {}
 
   GtkShellOptions options;
+  UiThread ui_thread;
   AssetScheme assets;
   WindowStateFile window_state;
   std::map<std::string, WebWindow*, std::less<>> windows;
@@ -46,6 +47,10 @@ void run_task(gpointer task, gpointer) {
 WebWindow* find_window(GtkShellParts& parts, std::string_view label) {
   auto it = parts.windows.find(label);
   return it == parts.windows.end() ? nullptr : it->second;
+}
+
+std::string missing_window(std::string_view label) {
+  return "Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.";
 }
 
 void quit_when_no_window_is_left(GtkShellParts& parts) {
@@ -78,7 +83,6 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("Es gibt keine Anzeige, auf der sich ein Fenster öffnen ließe.");
   }
-  mark_ui_thread();
   return std::unique_ptr<GtkShell>(new GtkShell(std::move(options)));
 }
 
@@ -132,125 +136,112 @@ void GtkShell::watch_hand_over(int listening_socket, std::function<void()> on_ha
       });
 }
 
-bool GtkShell::has_window(std::string_view label) {
-  return run_on_ui_thread_for<bool>([&] { return find_window(*parts_, label) != nullptr; });
+bool GtkShell::on_ui_thread_impl() const {
+  return parts_->ui_thread.is_current();
 }
 
-Result<void> GtkShell::create_window(const WindowSettings& settings) {
-  return run_on_ui_thread_for<Result<void>>([&]() -> Result<void> {
-    if (find_window(*parts_, settings.label) != nullptr) {
-      return fail("Es gibt schon ein Fenster mit der Bezeichnung „" + settings.label + "“.");
-    }
-    WindowEnvironment environment{
-        .shell = *this,
-        .assets = parts_->assets,
-        .window_state = parts_->window_state,
-        .bridge_handler = parts_->bridge_handler,
-        .automation = parts_->options.automation,
-        .on_destroyed =
-            [this](const std::string& label) {
-              parts_->windows.erase(label);
-              quit_when_no_window_is_left(*parts_);
-            },
-        .automation_view = [this]() -> WebKitWebView* {
-          for (auto& [label, window] : parts_->windows) {
-            if (window->has_bridge()) {
-              return window->view();
-            }
+void GtkShell::dispatch_impl(std::function<void()> task) {
+  parts_->ui_thread.dispatch(std::move(task));
+}
+
+bool GtkShell::has_window_impl(std::string_view label) {
+  return find_window(*parts_, label) != nullptr;
+}
+
+Result<void> GtkShell::create_window_impl(const WindowSettings& settings) {
+  if (find_window(*parts_, settings.label) != nullptr) {
+    return fail("Es gibt schon ein Fenster mit der Bezeichnung „" + settings.label + "“.");
+  }
+  WindowEnvironment environment{
+      .shell = *this,
+      .assets = parts_->assets,
+      .window_state = parts_->window_state,
+      .bridge_handler = parts_->bridge_handler,
+      .automation = parts_->options.automation,
+      .on_destroyed =
+          [this](const std::string& label) {
+            parts_->windows.erase(label);
+            quit_when_no_window_is_left(*parts_);
+          },
+      .automation_view = [this]() -> WebKitWebView* {
+        for (auto& [label, window] : parts_->windows) {
+          if (window->has_bridge()) {
+            return window->view();
           }
-          return nullptr;
-        },
-    };
-    auto window = WebWindow::open(settings, environment);
-    if (!window) {
-      return fail(window.error());
-    }
-    parts_->windows.emplace(settings.label, *window);
-    if (parts_->activation_token) {
-      (*window)->show(std::exchange(parts_->activation_token, std::nullopt));
-    }
-    return {};
-  });
+        }
+        return nullptr;
+      },
+  };
+  auto window = WebWindow::open(settings, environment);
+  if (!window) {
+    return fail(window.error());
+  }
+  parts_->windows.emplace(settings.label, *window);
+  if (parts_->activation_token) {
+    (*window)->show(std::exchange(parts_->activation_token, std::nullopt));
+  }
+  return {};
 }
 
-void GtkShell::show_window(std::string_view label) {
-  run_on_ui_thread([&] {
-    if (auto* window = find_window(*parts_, label)) {
-      window->show(std::exchange(parts_->activation_token, std::nullopt));
-    }
-  });
+void GtkShell::show_window_impl(std::string_view label) {
+  if (auto* window = find_window(*parts_, label)) {
+    window->show(std::exchange(parts_->activation_token, std::nullopt));
+  }
 }
 
-void GtkShell::set_title(std::string_view label, std::string_view title) {
-  run_on_ui_thread([&] {
-    if (auto* window = find_window(*parts_, label)) {
-      window->set_title(title);
-    }
-  });
+void GtkShell::set_title_impl(std::string_view label, std::string_view title) {
+  if (auto* window = find_window(*parts_, label)) {
+    window->set_title(title);
+  }
 }
 
-void GtkShell::set_title_bar_color(std::string_view label, std::optional<Rgb> color) {
-  run_on_ui_thread([&] {
-    if (auto* window = find_window(*parts_, label)) {
-      window->set_title_bar_color(color);
-    }
-  });
+void GtkShell::set_title_bar_color_impl(std::string_view label, std::optional<Rgb> color) {
+  if (auto* window = find_window(*parts_, label)) {
+    window->set_title_bar_color(color);
+  }
 }
 
-void GtkShell::request_close(std::string_view label) {
-  run_on_ui_thread([&] {
-    if (auto* window = find_window(*parts_, label)) {
-      gtk_window_close(GTK_WINDOW(window->window()));
-    }
-  });
+void GtkShell::request_close_impl(std::string_view label) {
+  if (auto* window = find_window(*parts_, label)) {
+    gtk_window_close(GTK_WINDOW(window->window()));
+  }
 }
 
-void GtkShell::destroy_window(std::string_view label) {
-  run_on_ui_thread([&] {
-    if (auto* window = find_window(*parts_, label)) {
-      gtk_widget_destroy(window->window());
-    }
-  });
+void GtkShell::destroy_window_impl(std::string_view label) {
+  if (auto* window = find_window(*parts_, label)) {
+    gtk_widget_destroy(window->window());
+  }
 }
 
-Result<void> GtkShell::evaluate_script(std::string_view label, std::string_view script) {
-  return run_on_ui_thread_for<Result<void>>([&]() -> Result<void> {
-    auto* window = find_window(*parts_, label);
-    if (window == nullptr) {
-      return fail("Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.");
-    }
-    webkit_web_view_evaluate_javascript(window->view(), script.data(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
-    return {};
-  });
+Result<void> GtkShell::evaluate_script_impl(std::string_view label, std::string_view script) {
+  auto* window = find_window(*parts_, label);
+  if (window == nullptr) {
+    return fail(missing_window(label));
+  }
+  webkit_web_view_evaluate_javascript(window->view(), script.data(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+  return {};
 }
 
-std::optional<std::string> GtkShell::current_address(std::string_view label) {
-  return run_on_ui_thread_for<std::optional<std::string>>([&]() -> std::optional<std::string> {
-    auto* window = find_window(*parts_, label);
-    if (window == nullptr) {
-      return std::nullopt;
-    }
-    const char* uri = webkit_web_view_get_uri(window->view());
-    if (uri == nullptr) {
-      return std::nullopt;
-    }
-    return std::string(uri);
-  });
+std::optional<std::string> GtkShell::current_address_impl(std::string_view label) {
+  auto* window = find_window(*parts_, label);
+  const char* uri = window != nullptr ? webkit_web_view_get_uri(window->view()) : nullptr;
+  if (uri == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(uri);
 }
 
-Result<void> GtkShell::install_offline_redirect(
+Result<void> GtkShell::install_offline_redirect_impl(
     std::string_view label, std::string offline_address,
     std::function<bool(const LoadOutcome&)> wants_offline_page) {
-  return run_on_ui_thread_for<Result<void>>([&]() -> Result<void> {
-    auto* window = find_window(*parts_, label);
-    if (window == nullptr) {
-      return fail("Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.");
-    }
-    window->set_offline_redirect(std::move(offline_address), std::move(wants_offline_page));
-    return {};
-  });
+  auto* window = find_window(*parts_, label);
+  if (window == nullptr) {
+    return fail(missing_window(label));
+  }
+  window->set_offline_redirect(std::move(offline_address), std::move(wants_offline_page));
+  return {};
 }
 
 Result<void> GtkShell::open_in_default_application(const std::string& address) {

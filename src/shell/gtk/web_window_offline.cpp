@@ -36,13 +36,14 @@ class OfflineRedirect {
     const int status =
         response != nullptr ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
     static_cast<OfflineRedirect*>(self)->redirect_if_offline(
-        {.success = true, .web_error_status = 0, .http_status = status});
+        {.success = true, .web_error_status = WebErrorStatus::unknown, .http_status = status});
   }
 
   // True suppresses WebKit's own error page.
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
                                  gpointer self) {
-    const int status = error != nullptr ? web_error_status(*error) : 0;
+    const WebErrorStatus status =
+        error != nullptr ? web_error_status(*error) : WebErrorStatus::unknown;
     return static_cast<OfflineRedirect*>(self)->redirect_if_offline(
         {.success = false, .web_error_status = status, .http_status = 0});
   }

@@ -3,8 +3,8 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include <future>
 #include <iostream>
+#include <memory>
 #include <mutex>
 
 #include "platform/os_error_text.hpp"
@@ -17,20 +17,14 @@ namespace {
 constexpr const wchar_t* kDispatcherClass = L"VerdantaDispatcher";
 constexpr UINT kRunTask = WM_APP + 1;
 
-// One task handed to the UI thread; the poster waits for `done`.
-struct Job {
-  const std::function<void()>& task;
-  std::promise<void> done;
-};
-
 std::string missing_window(std::string_view label) {
   return "Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.";
 }
 
 void run_job(LPARAM lparam) {
-  auto* job = reinterpret_cast<Job*>(lparam);
-  job->task();
-  job->done.set_value();
+  const std::unique_ptr<std::function<void()>> task(
+      reinterpret_cast<std::function<void()>*>(lparam));
+  (*task)();
 }
 
 }  // namespace
@@ -78,20 +72,17 @@ LRESULT CALLBACK Win32Shell::dispatcher_procedure(HWND window, UINT message, WPA
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-void Win32Shell::on_ui_thread(const std::function<void()>& task) {
-  if (GetCurrentThreadId() == ui_thread_) {
-    task();
-    return;
+bool Win32Shell::on_ui_thread_impl() const {
+  return GetCurrentThreadId() == ui_thread_;
+}
+
+void Win32Shell::dispatch_impl(std::function<void()> task) {
+  auto queued = std::make_unique<std::function<void()>>(std::move(task));
+  const std::lock_guard lock(loop_end_);
+  if (!loop_ended_ &&
+      PostMessageW(dispatcher_, kRunTask, 0, reinterpret_cast<LPARAM>(queued.get()))) {
+    queued.release();  // the message owns it now
   }
-  Job job{task, {}};
-  std::future<void> done = job.done.get_future();
-  {
-    const std::lock_guard lock(loop_end_);
-    if (loop_ended_ || !PostMessageW(dispatcher_, kRunTask, 0, reinterpret_cast<LPARAM>(&job))) {
-      return;
-    }
-  }
-  done.wait();
 }
 
 Result<void> Win32Shell::run(const std::function<Result<void>()>& set_up) {
@@ -125,146 +116,119 @@ void Win32Shell::forget(const std::string& label) {
   }
 }
 
-bool Win32Shell::has_window(std::string_view label) {
-  bool found = false;
-  on_ui_thread([&] { found = find(label) != nullptr; });
-  return found;
+bool Win32Shell::has_window_impl(std::string_view label) {
+  return find(label) != nullptr;
 }
 
-Result<void> Win32Shell::create_window(const WindowSettings& settings) {
-  Result<void> created = fail("Das Programm wird gerade beendet.");
-  on_ui_thread([&] {
-    if (find(settings.label) != nullptr) {
-      created = fail("Es gibt schon ein Fenster mit der Bezeichnung „" + settings.label + "“.");
-      return;
+Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
+  if (find(settings.label) != nullptr) {
+    return fail("Es gibt schon ein Fenster mit der Bezeichnung „" + settings.label + "“.");
+  }
+  // Without a runtime no view can be made; the user is told why, once.
+  if (auto runtime = loader_.runtime_version(); !runtime) {
+    if (!told_missing_runtime_ && tell_missing_runtime_) {
+      told_missing_runtime_ = true;
+      tell_missing_runtime_();
     }
-    // Without a runtime no view can be made; the user is told why, once.
-    if (auto runtime = loader_.runtime_version(); !runtime) {
-      if (!told_missing_runtime_ && tell_missing_runtime_) {
-        told_missing_runtime_ = true;
-        tell_missing_runtime_();
-      }
-      created = fail(runtime.error());
-      return;
+    return fail(runtime.error());
+  }
+  if (settings.command_bridge) {
+    return fail("Die Befehlsbrücke gibt es unter Windows noch nicht.");
+  }
+  const std::string label = settings.label;
+  TopLevelWindow::Handlers handlers;
+  handlers.on_menu = [on_menu = settings.hooks.on_menu, label](const std::string& item) {
+    if (on_menu) {
+      on_menu(label, item);
     }
-    if (settings.command_bridge) {
-      created = fail("Die Befehlsbrücke gibt es unter Windows noch nicht.");
-      return;
+  };
+  handlers.on_resize = [this, label](const RECT& client) {
+    if (Window* window = find(label); window != nullptr && window->view) {
+      window->view->resize(client);
     }
-    const std::string label = settings.label;
-    TopLevelWindow::Handlers handlers;
-    handlers.on_menu = [on_menu = settings.hooks.on_menu, label](const std::string& item) {
-      if (on_menu) {
-        on_menu(label, item);
-      }
-    };
-    handlers.on_resize = [this, label](const RECT& client) {
-      if (Window* window = find(label); window != nullptr && window->view) {
-        window->view->resize(client);
-      }
-    };
-    handlers.on_destroyed = [this, label] { forget(label); };
-    auto frame = TopLevelWindow::create(settings, std::move(handlers));
-    if (!frame) {
-      created = fail(frame.error());
-      return;
-    }
-    // A view that cannot be finished later closes its window; the reason goes to the error
-    // output, since the caller has long had its answer.
-    auto view = WebView::attach(
-        loader_, (*frame)->handle(), settings.data_folder, settings.address, settings.hooks,
-        [this, label](Result<void> ready) {
-          if (!ready) {
-            std::cerr << "Das Fenster konnte nicht geöffnet werden: " << ready.error() << '\n';
-            if (Window* window = find(label)) {
-              window->frame->request_close();
-            }
+  };
+  handlers.on_destroyed = [this, label] { forget(label); };
+  auto frame = TopLevelWindow::create(settings, std::move(handlers));
+  if (!frame) {
+    return fail(frame.error());
+  }
+  // A view that cannot be finished later closes its window; the reason goes to the error
+  // output, since the caller has long had its answer.
+  auto view = WebView::attach(
+      loader_, (*frame)->handle(), settings.data_folder, settings.address, settings.hooks,
+      [this, label](Result<void> ready) {
+        if (!ready) {
+          std::cerr << "Das Fenster konnte nicht geöffnet werden: " << ready.error() << '\n';
+          if (Window* window = find(label)) {
+            window->frame->request_close();
           }
-        });
-    if (!view) {
-      created = fail(view.error());
-      return;
-    }
-    Window& window = windows_[label];
-    window.frame = std::move(frame).value();
-    window.view = std::move(view).value();
-    window.frame->show();
-    created = {};
-  });
-  return created;
+        }
+      });
+  if (!view) {
+    return fail(view.error());
+  }
+  Window& window = windows_[label];
+  window.frame = std::move(frame).value();
+  window.view = std::move(view).value();
+  window.frame->show();
+  return {};
 }
 
-void Win32Shell::show_window(std::string_view label) {
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      window->frame->show();
-    }
-  });
+void Win32Shell::show_window_impl(std::string_view label) {
+  if (Window* window = find(label)) {
+    window->frame->show();
+  }
 }
 
-void Win32Shell::set_title(std::string_view label, std::string_view title) {
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      window->frame->set_title(title);
-    }
-  });
+void Win32Shell::set_title_impl(std::string_view label, std::string_view title) {
+  if (Window* window = find(label)) {
+    window->frame->set_title(title);
+  }
 }
 
-void Win32Shell::set_title_bar_color(std::string_view label, std::optional<Rgb> color) {
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      window->frame->set_title_bar_color(color);
-    }
-  });
+void Win32Shell::set_title_bar_color_impl(std::string_view label, std::optional<Rgb> color) {
+  if (Window* window = find(label)) {
+    window->frame->set_title_bar_color(color);
+  }
 }
 
-void Win32Shell::request_close(std::string_view label) {
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      window->frame->request_close();
-    }
-  });
+void Win32Shell::request_close_impl(std::string_view label) {
+  if (Window* window = find(label)) {
+    window->frame->request_close();
+  }
 }
 
-void Win32Shell::destroy_window(std::string_view label) {
-  on_ui_thread([&] {
-    if (find(label) != nullptr) {
-      forget(std::string(label));
-    }
-  });
+void Win32Shell::destroy_window_impl(std::string_view label) {
+  if (find(label) != nullptr) {
+    forget(std::string(label));
+  }
 }
 
-Result<void> Win32Shell::evaluate_script(std::string_view label, std::string_view script) {
-  Result<void> handed = fail(missing_window(label));
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      handed = window->view->evaluate_script(script);
-    }
-  });
-  return handed;
+Result<void> Win32Shell::evaluate_script_impl(std::string_view label, std::string_view script) {
+  Window* window = find(label);
+  if (window == nullptr) {
+    return fail(missing_window(label));
+  }
+  return window->view->evaluate_script(script);
 }
 
-std::optional<std::string> Win32Shell::current_address(std::string_view label) {
-  std::optional<std::string> address;
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      address = window->view->current_address();
-    }
-  });
-  return address;
+std::optional<std::string> Win32Shell::current_address_impl(std::string_view label) {
+  Window* window = find(label);
+  if (window == nullptr) {
+    return std::nullopt;
+  }
+  return window->view->current_address();
 }
 
-Result<void> Win32Shell::install_offline_redirect(
+Result<void> Win32Shell::install_offline_redirect_impl(
     std::string_view label, std::string offline_address,
     std::function<bool(const LoadOutcome&)> wants_offline_page) {
-  Result<void> installed = fail(missing_window(label));
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      installed = window->view->install_offline_redirect(std::move(offline_address),
-                                                         std::move(wants_offline_page));
-    }
-  });
-  return installed;
+  Window* window = find(label);
+  if (window == nullptr) {
+    return fail(missing_window(label));
+  }
+  return window->view->install_offline_redirect(std::move(offline_address),
+                                                std::move(wants_offline_page));
 }
 
 Result<void> Win32Shell::open_in_default_application(const std::string& address) {

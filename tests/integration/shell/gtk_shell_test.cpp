@@ -461,9 +461,9 @@ TEST_F(GtkShellTest, OfflineRedirectFollowsTheDecisionOnEachOutcome) {
     bool redirected;
     LoadOutcome expected;
   } rows[] = {
-      {refused, true, {false, 12, 0}},
-      {server_.base() + "/status/503", true, {true, 0, 503}},
-      {server_.base() + "/status/500", false, {true, 0, 500}},
+      {refused, true, {false, WebErrorStatus::cannot_connect, 0}},
+      {server_.base() + "/status/503", true, {true, WebErrorStatus::unknown, 503}},
+      {server_.base() + "/status/500", false, {true, WebErrorStatus::unknown, 500}},
   };
   int number = 0;
   for (const auto& row : rows) {
@@ -474,7 +474,8 @@ TEST_F(GtkShellTest, OfflineRedirectFollowsTheDecisionOnEachOutcome) {
                     ->install_offline_redirect(label, "verdanta://app/blank.html#offline",
                                                [outcomes](const LoadOutcome& outcome) {
                                                  outcomes->push_back(outcome);
-                                                 return outcome.web_error_status == 12 ||
+                                                 return outcome.web_error_status ==
+                                                            WebErrorStatus::cannot_connect ||
                                                         outcome.http_status == 503;
                                                })
                     .ok());

@@ -222,7 +222,7 @@ class ServerWindowTest : public testing::Test {
     shell_ = std::move(created).value();
     // The selection page asks for its state; these tests only need its window.
     shell_->set_bridge_handler([](const std::string&, const std::string&) {
-      return shell::gtk::BridgeAnswer{false, R"("Nicht erlaubt.")"};
+      return shell::BridgeAnswer{false, R"("Nicht erlaubt.")"};
     });
     state_.emplace(folder_ / "profiles.json", data_folder(), profiles::NoPolicy{},
                    profiles::Store{{office(origin_)}, {}}, AppState::StartValues{});
