@@ -13,8 +13,8 @@
 #include "main/bridge_calls.hpp"
 #include "main/program_shell.hpp"
 #include "platform/app_folders.hpp"
+#include "platform/linux/single_instance.hpp"
 #include "platform/private_folder.hpp"
-#include "shell/gtk/single_instance.hpp"
 #include "windows/selection_window.hpp"
 
 namespace verdanta {
@@ -77,9 +77,9 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
   if (auto made = platform::make_private_folder(*folder); !made) {
     return start_failure(made.error());
   }
-  auto instance = shell::gtk::claim_single_instance(
+  auto instance = platform::claim_single_instance(
       *folder, std::string(platform::kApplicationId),
-      {command_line, shell::gtk::activation_token_from_environment()});
+      {command_line, platform::activation_token_from_environment()});
   if (!instance) {
     return start_failure(instance.error());
   }

@@ -8,12 +8,12 @@
 #include <map>
 #include <utility>
 
+#include "platform/linux/window_state.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/command_bridge.hpp"
 #include "shell/gtk/hand_over_watch.hpp"
 #include "shell/gtk/ui_thread.hpp"
 #include "shell/gtk/web_window.hpp"
-#include "shell/gtk/window_state.hpp"
 
 namespace verdanta::shell::gtk {
 
@@ -26,7 +26,7 @@ struct GtkShellParts {
   GtkShellOptions options;
   UiThread ui_thread;
   AssetScheme assets;
-  WindowStateFile window_state;
+  platform::WindowStateFile window_state;
   std::map<std::string, WebWindow*, std::less<>> windows;
   GThreadPool* runtime = nullptr;
   GMainLoop* loop = nullptr;

@@ -8,9 +8,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/linux/window_state.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/gtk_shell.hpp"
-#include "shell/gtk/window_state.hpp"
 
 namespace verdanta::shell::gtk {
 
@@ -18,7 +18,7 @@ namespace verdanta::shell::gtk {
 struct WindowEnvironment {
   Shell& shell;
   AssetScheme& assets;
-  WindowStateFile& window_state;
+  platform::WindowStateFile& window_state;
   const BridgeHandler& bridge_handler;
   bool automation;
   std::function<void(const std::string& label)> on_destroyed;

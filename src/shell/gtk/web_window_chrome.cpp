@@ -150,13 +150,13 @@ void restore_geometry(WebWindowPrivate& self, int inner_width, int inner_height)
   if (auto remembered = self.environment.window_state.find(self.label)) {
     // A monitor may have gone or shrunk since: the window comes back whole on the monitor
     // nearest to where it was.
-    WindowGeometry saved = *remembered;
+    platform::WindowGeometry saved = *remembered;
     GdkRectangle area{};
     if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(
             gdk_display_get_default(), remembered->x + remembered->width / 2,
             remembered->y + remembered->height / 2)) {
       gdk_monitor_get_workarea(monitor, &area);
-      saved = fit_into(*remembered, {area.x, area.y, area.width, area.height});
+      saved = platform::fit_into(*remembered, {area.x, area.y, area.width, area.height});
     }
     gtk_window_set_default_size(window, saved.width, saved.height);
     gtk_window_move(window, saved.x, saved.y);

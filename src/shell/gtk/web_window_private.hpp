@@ -9,9 +9,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/linux/window_state.hpp"
 #include "shell/gtk/view_fence.hpp"
 #include "shell/gtk/web_window.hpp"
-#include "shell/gtk/window_state.hpp"
 
 namespace verdanta::shell::gtk {
 
@@ -35,7 +35,7 @@ struct WebWindowPrivate final : WebWindow {
   std::shared_ptr<FenceRules> rules;     // shared with the fence of every popup
   std::shared_ptr<OfflineRule> offline;  // shared with every popup's redirect
   GtkCssProvider* title_bar_css = nullptr;
-  WindowGeometry geometry;
+  platform::WindowGeometry geometry;
   bool geometry_seen = false;
   std::string title;
   std::set<GtkWidget*> popups;  // their top-level windows, destroyed with this one

@@ -29,7 +29,7 @@
 #include "commands/caller_check.hpp"
 #include "gtk_windows.hpp"
 #include "main/app_state.hpp"
-#include "shell/gtk/single_instance.hpp"
+#include "platform/linux/single_instance.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
@@ -611,12 +611,12 @@ TEST_F(GtkShellTest, OneWindowPerLabelAndTheLoopEndsWithTheLastWindow) {
 
 TEST_F(GtkShellTest, ALaterStartReachesTheFirstOnItsUiThread) {
   std::filesystem::create_directories(folder_ / "run");
-  auto first = claim_single_instance(folder_ / "run", "org.example.Test", {});
+  auto first = platform::claim_single_instance(folder_ / "run", "org.example.Test", {});
   ASSERT_TRUE(first.ok() && first->has_value());
   int hand_overs = 0;
   shell_->watch_hand_over((*first)->listening_socket(), [&] { ++hand_overs; });
   for (int start = 1; start <= 2; ++start) {
-    auto later = claim_single_instance(folder_ / "run", "org.example.Test", {{"--x"}, "token"});
+    auto later = platform::claim_single_instance(folder_ / "run", "org.example.Test", {{"--x"}, "token"});
     ASSERT_TRUE(later.ok());
     EXPECT_FALSE(later->has_value());
     EXPECT_TRUE(pump_until([&] { return hand_overs == start; }));
@@ -628,7 +628,7 @@ TEST_F(GtkShellTest, ALaterStartReachesTheFirstOnItsUiThread) {
 TEST_F(GtkShellTest, ATricklingPeerNeverHoldsUpTheUiThread) {
   const auto run = folder_ / "run";
   std::filesystem::create_directories(run);
-  auto first = claim_single_instance(run, "org.example.Test", {});
+  auto first = platform::claim_single_instance(run, "org.example.Test", {});
   ASSERT_TRUE(first.ok() && first->has_value());
   int hand_overs = 0;
   shell_->watch_hand_over((*first)->listening_socket(), [&] { ++hand_overs; });
@@ -658,7 +658,7 @@ TEST_F(GtkShellTest, ATricklingPeerNeverHoldsUpTheUiThread) {
 
   // The loop keeps turning while the peer trickles, and a real later start gets through.
   EXPECT_TRUE(pump_until([&] { return ticks >= 20; }));
-  auto later = claim_single_instance(run, "org.example.Test", {{"--x"}, std::nullopt});
+  auto later = platform::claim_single_instance(run, "org.example.Test", {{"--x"}, std::nullopt});
   ASSERT_TRUE(later.ok()) << later.error();
   EXPECT_TRUE(pump_until([&] { return hand_overs == 1; }));
   const int ticks_then = ticks;
