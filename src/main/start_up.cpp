@@ -108,8 +108,9 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
   if (!ran) {
     return start_failure(ran.error());
   }
-  // Clean-up threads that still wait are not waited for; what they left stays pending.
-  std::_Exit(0);
+  // The shell goes first, its commands finished; then the clean-up stops its threads, and what
+  // they left stays pending for the next start.
+  return 0;
 }
 
 }  // namespace verdanta

@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -55,6 +54,8 @@ int run_client(const CommandLine&, const std::vector<std::string>&) {
   if (!loader) {
     return start_failure(loader.error());
   }
+  // Declared before the shell, so that the shell and its task runtime go first.
+  std::unique_ptr<AppState> state;
   auto shell = shell::win32::Win32Shell::create(*loader, shell::win32::show_missing_runtime_dialog);
   if (!shell) {
     return start_failure(shell.error());
@@ -66,14 +67,12 @@ int run_client(const CommandLine&, const std::vector<std::string>&) {
       windows::show_selection_window_later(win32_shell, data_folder);
     });
   }
-  std::unique_ptr<AppState> state;
   auto ran = win32_shell.run([&] { return set_up(win32_shell, state); });
   instance.value().reset();  // stops the listener, which uses the shell
   if (!ran) {
     return start_failure(ran.error());
   }
-  // Clean-up threads that still wait are not waited for; what they left stays pending.
-  std::_Exit(0);
+  return 0;
 }
 
 }  // namespace verdanta

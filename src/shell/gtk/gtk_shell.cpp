@@ -59,6 +59,21 @@ void quit_when_no_window_is_left(GtkShellParts& parts) {
   }
 }
 
+// Once the loop has ended: no later start is listened for, what was handed to the UI thread runs
+// or is dropped, and the commands still running finish before the pool goes. A command that
+// waits for the UI thread now gets the shell's "ending" answer instead of waiting for ever.
+void stop_runtime(GtkShellParts& parts) {
+  if (parts.runtime == nullptr) {
+    return;
+  }
+  parts.hand_overs.reset();
+  parts.ui_thread.close();
+  g_thread_pool_free(std::exchange(parts.runtime, nullptr), FALSE, TRUE);
+  // The answers of the last commands, to pages that may still be there.
+  while (g_main_context_iteration(g_main_context_default(), FALSE)) {
+  }
+}
+
 // The product icon of the asset origin is every window's icon.
 void use_embedded_icon(const GtkShellOptions& options) {
   auto icon = options.find_asset ? options.find_asset("/icon.png") : std::nullopt;
@@ -98,28 +113,20 @@ GtkShell::~GtkShell() {
   while (!parts_->windows.empty()) {
     gtk_widget_destroy(parts_->windows.begin()->second->window());
   }
+  stop_runtime(*parts_);
   g_main_loop_unref(parts_->loop);
-  // Running commands are not waited for: the process is ending.
 }
 
 Result<void> GtkShell::run(std::function<Result<void>()> set_up) {
   Result<void> outcome;
-  struct SetUp {
-    std::function<Result<void>()> work;
-    Result<void>* outcome;
-    GMainLoop* loop;
-  } start{std::move(set_up), &outcome, parts_->loop};
-  g_idle_add(
-      [](gpointer data) -> gboolean {
-        auto* set_up_call = static_cast<SetUp*>(data);
-        *set_up_call->outcome = set_up_call->work();
-        if (!set_up_call->outcome->ok()) {
-          g_main_loop_quit(set_up_call->loop);
-        }
-        return G_SOURCE_REMOVE;
-      },
-      &start);
+  parts_->ui_thread.dispatch([&] {
+    outcome = set_up();
+    if (!outcome.ok()) {
+      g_main_loop_quit(parts_->loop);
+    }
+  });
   g_main_loop_run(parts_->loop);
+  stop_runtime(*parts_);
   return outcome;
 }
 
@@ -254,7 +261,11 @@ Result<void> GtkShell::open_in_default_application(const std::string& address) {
   return {};
 }
 
+// After the runtime has stopped only the UI thread is left to ask, and nothing runs any more.
 void GtkShell::spawn(std::function<void()> task) {
+  if (parts_->runtime == nullptr) {
+    return;
+  }
   g_thread_pool_push(parts_->runtime, new std::function<void()>(std::move(task)), nullptr);
 }
 

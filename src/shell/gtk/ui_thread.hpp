@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace verdanta::shell::gtk {
@@ -12,11 +13,16 @@ class UiThread {
 
   bool is_current() const;
   // Queues `task` on the default main context and returns at once; the task is destroyed once
-  // it has run, or with its source if the loop never runs it.
+  // it has run, or at once, unrun, when the thread has closed.
   void dispatch(std::function<void()> task);
+  // After the main loop: runs what was queued so far, and from now on drops what comes.
+  void close();
 
  private:
   std::thread::id id_;
+  // Keeps closing and queueing apart, so that nothing queued before the close is left unrun.
+  std::mutex closing_;
+  bool closed_ = false;
 };
 
 }  // namespace verdanta::shell::gtk
