@@ -6,9 +6,9 @@
 
 #include "check/address_rules.hpp"
 #include "check/answer.hpp"
-#include "check/text_cleaning.hpp"
-#include "check/url.hpp"
 #include "profiles/store_text.hpp"
+#include "text/text_cleaning.hpp"
+#include "url/url.hpp"
 
 namespace {
 
@@ -34,7 +34,7 @@ BENCHMARK(ParseUrl);
 void CleanName(benchmark::State& state) {
   const std::string name = "  B\xc3\xbcro \xe2\x80\x8bmit einem recht langen Namen \xe2\x80\xae   ";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(check::clean_text(name, 40));
+    benchmark::DoNotOptimize(text::clean_text(name, 40));
   }
 }
 BENCHMARK(CleanName);
@@ -56,7 +56,7 @@ profiles::Store store_of(std::size_t count) {
     store.profiles.push_back({std::string(24 - n.size(), 'a') + n, "Profil " + n, "green",
                               "https://server" + n + ".example", std::string(32, 'f')});
   }
-  store.pendingDelete.push_back(std::string(24, 'b'));
+  store.pending_delete.push_back(std::string(24, 'b'));
   return store;
 }
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "check/text_cleaning.hpp"
-#include "check/url.hpp"
+#include "text/text_cleaning.hpp"
+#include "url/url.hpp"
 
 namespace verdanta::check {
 
 Result<std::string> address_to_origin(std::string_view text) {
-  const std::string_view trimmed = trim_white_space(text);
+  const std::string_view trimmed = text::trim_white_space(text);
   if (trimmed.empty()) {
     return fail("Bitte gib die Adresse deines Servers ein.");
   }

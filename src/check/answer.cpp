@@ -58,7 +58,7 @@ class AnswerReader final : public json::json_sax_t {
         answer_.product = std::move(value);
         return true;
       case Member::instance_id:
-        answer_.instanceId = std::move(value);
+        answer_.instance_id = std::move(value);
         return true;
       case Member::name:
         answer_.name = std::move(value);

@@ -11,7 +11,7 @@ namespace verdanta::check {
 struct Answer {
   std::string product;
   std::uint64_t protocol = 0;
-  std::string instanceId;
+  std::string instance_id;
   std::string name;
   std::string version;
   bool operator==(const Answer&) const = default;

@@ -9,7 +9,7 @@ struct CheckResult {
   std::string origin;
   std::string name;
   std::string version;
-  std::string instanceId;
+  std::string instance_id;
   bool operator==(const CheckResult&) const = default;
 };
 

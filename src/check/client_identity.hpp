@@ -1,16 +1,17 @@
 #pragma once
 
+#include <string>
+
+#include "base/config.hpp"
+
 namespace verdanta::check {
 
-// The platform word follows the build: each system's program names itself in both texts.
-#ifdef _WIN32
-inline constexpr const char* kUserAgent = "Verdanta-Windows/0.3.0";
-inline constexpr const char* kServerTooNewMessage =
-    "Der Server ist neuer als dieses Programm. Bitte aktualisiere Verdanta für Windows.";
-#else
-inline constexpr const char* kUserAgent = "Verdanta-Linux/0.3.0";
-inline constexpr const char* kServerTooNewMessage =
-    "Der Server ist neuer als dieses Programm. Bitte aktualisiere Verdanta für Linux.";
-#endif
+// Each system's program names itself with its platform in both texts.
+inline constexpr const char* kUserAgent = config::kUserAgent;
+
+inline std::string server_too_new_message() {
+  return std::string("Der Server ist neuer als dieses Programm. Bitte aktualisiere ") +
+         config::kProgramName + " für " + config::kPlatformName + ".";
+}
 
 }  // namespace verdanta::check

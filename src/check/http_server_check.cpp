@@ -9,7 +9,7 @@
 #include "check/address_rules.hpp"
 #include "check/answer.hpp"
 #include "check/client_identity.hpp"
-#include "check/text_cleaning.hpp"
+#include "text/text_cleaning.hpp"
 
 namespace verdanta::check {
 
@@ -71,24 +71,24 @@ Result<CheckResult> judge(std::string origin, const std::string& body) {
     return fail(kNotVerdanta);
   }
   if (answer->protocol > 1) {
-    return fail(kServerTooNewMessage);
+    return fail(server_too_new_message());
   }
   if (answer->protocol == 0) {
     return fail("Der Server ist für dieses Programm zu alt und muss aktualisiert werden.");
   }
-  const std::string& id = answer->instanceId;
+  const std::string& id = answer->instance_id;
   if (id.size() != 32 || !std::all_of(id.begin(), id.end(), is_hex_digit)) {
     return fail("Der Server meldet eine ungültige Kennung.");
   }
   CheckResult result;
   result.origin = std::move(origin);
-  result.name = clean_text(answer->name, kNameLimit);
+  result.name = text::clean_text(answer->name, kNameLimit);
   if (result.name.empty()) {
     result.name = "Verdanta";
   }
-  result.version = clean_text(answer->version, kVersionLimit);
-  result.instanceId = id;
-  std::transform(id.begin(), id.end(), result.instanceId.begin(), [](char c) {
+  result.version = text::clean_text(answer->version, kVersionLimit);
+  result.instance_id = id;
+  std::transform(id.begin(), id.end(), result.instance_id.begin(), [](char c) {
     return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
   });
   return result;

@@ -23,7 +23,7 @@ Reply add_profile(Context& context, std::string_view origin, std::string_view in
   if (!server) {
     return Reply::failure(server.error());
   }
-  if (server->instanceId != instance_id) {
+  if (server->instance_id != instance_id) {
     return Reply::failure(
         "Der Server hat sich seit der Prüfung geändert. Bitte prüfe die Adresse erneut.");
   }
@@ -32,7 +32,7 @@ Reply add_profile(Context& context, std::string_view origin, std::string_view in
     return Reply::failure(unknown.error());
   }
   profiles::Profile profile{profiles::new_id(), std::move(cleaned_name).value(), std::string(color),
-                            server->origin, server->instanceId};
+                            server->origin, server->instance_id};
   return append_profile(store, std::move(profile));
 }
 

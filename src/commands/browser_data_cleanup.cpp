@@ -9,7 +9,7 @@ namespace {
 
 void forget_pending(AppState& state, const std::string& id) {
   auto store = state.lock_store();
-  std::erase(store->pendingDelete, id);
+  std::erase(store->pending_delete, id);
   // A failed save is harmless: the entry comes back from the file at the next start.
   (void)store.save();
 }

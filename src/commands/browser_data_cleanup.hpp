@@ -8,12 +8,12 @@
 #include <string>
 #include <thread>
 
-#include "main/app_state.hpp"
+#include "state/app_state.hpp"
 
 namespace verdanta::commands {
 
 // Deletes the browser-data folders of removed or re-trusted profiles in the background and takes
-// their ids out of `pendingDelete` once the folder is gone. What it cannot delete, or has not
+// their ids out of `pending_delete` once the folder is gone. What it cannot delete, or has not
 // deleted when it stops, stays listed for the next start. Failures are never reported.
 class BrowserDataCleanup {
  public:
@@ -28,7 +28,7 @@ class BrowserDataCleanup {
   BrowserDataCleanup& operator=(const BrowserDataCleanup&) = delete;
 
   // Starts one thread for the id, owned by this: up to kAttempts attempts, each after a pause;
-  // once the folder is gone it takes the store lock, drops the id from `pendingDelete` and saves.
+  // once the folder is gone it takes the store lock, drops the id from `pending_delete` and saves.
   void start(std::string id);
 
   // Blocks until every clean-up started so far has ended; for tests, which must not tear the

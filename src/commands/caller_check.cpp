@@ -1,6 +1,6 @@
 #include "commands/caller_check.hpp"
 
-#include "check/url.hpp"
+#include "url/url.hpp"
 #include "windows/asset_address.hpp"
 #include "windows/selection_window.hpp"
 

@@ -23,7 +23,7 @@ Reply check_server(Context& context, std::string_view address) {
   return Reply::success({{"origin", server->origin},
                          {"name", server->name},
                          {"version", server->version},
-                         {"instanceId", server->instanceId}});
+                         {"instanceId", server->instance_id}});
 }
 
 }  // namespace verdanta::commands

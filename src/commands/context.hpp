@@ -3,8 +3,8 @@
 #include <string>
 
 #include "check/server_check.hpp"
-#include "main/app_state.hpp"
 #include "shell/shell.hpp"
+#include "state/app_state.hpp"
 
 namespace verdanta::commands {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <variant>
 
-#include "check/text_cleaning.hpp"
 #include "commands/caller_check.hpp"
 #include "commands/profile_append.hpp"
 #include "commands/profile_fields.hpp"
 #include "profiles/colors.hpp"
 #include "profiles/profile_id.hpp"
+#include "text/text_cleaning.hpp"
 
 namespace verdanta::commands {
 
@@ -71,9 +71,9 @@ Reply ensure_managed(Context& context) {
   // The administrator's profile is defined by its origin alone: no instance id is compared and
   // an empty server name is saved as it is.
   profiles::Profile profile{
-      profiles::new_id(), policy->name.value_or(check::clean_text(server->name, kProfileNameLimit)),
+      profiles::new_id(), policy->name.value_or(text::clean_text(server->name, kProfileNameLimit)),
       policy->color.value_or(std::string(profiles::kDefaultColor)), server->origin,
-      server->instanceId};
+      server->instance_id};
   return append_profile(store, std::move(profile));
 }
 

@@ -19,7 +19,7 @@ Reply refuse(const std::string& message,
              const std::optional<check::CheckResult>& changed = std::nullopt) {
   nlohmann::ordered_json error;
   if (changed) {
-    error["changed"] = {{"instanceId", changed->instanceId},
+    error["changed"] = {{"instanceId", changed->instance_id},
                         {"name", changed->name},
                         {"origin", changed->origin},
                         {"version", changed->version}};
@@ -83,7 +83,7 @@ Reply open_profile(Context& context, std::string_view id) {
     if (!server) {
       return refuse(server.error());
     }
-    if (server->instanceId != first_copy->instanceId) {
+    if (server->instance_id != first_copy->instance_id) {
       return refuse(
           "Achtung: Unter dieser Adresse antwortet eine andere Verdanta-Installation als bisher.",
           *server);

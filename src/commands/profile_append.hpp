@@ -1,8 +1,8 @@
 #pragma once
 
 #include "commands/reply.hpp"
-#include "main/app_state.hpp"
 #include "profiles/profile.hpp"
+#include "state/app_state.hpp"
 
 namespace verdanta::commands {
 

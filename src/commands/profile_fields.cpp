@@ -1,12 +1,12 @@
 #include "commands/profile_fields.hpp"
 
-#include "check/text_cleaning.hpp"
 #include "profiles/colors.hpp"
+#include "text/text_cleaning.hpp"
 
 namespace verdanta::commands {
 
 Result<std::string> validate_name_and_color(std::string_view name, std::string_view color) {
-  std::string cleaned = check::clean_text(name, kProfileNameLimit);
+  std::string cleaned = text::clean_text(name, kProfileNameLimit);
   if (cleaned.empty()) {
     return fail("Bitte gib dem Profil einen Namen.");
   }

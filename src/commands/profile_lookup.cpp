@@ -15,7 +15,7 @@ Result<void> refuse_known_server(const profiles::Store& store, const check::Chec
     if (except_id && profile.id == *except_id) {
       continue;
     }
-    if (profile.origin == server.origin || profile.instanceId == server.instanceId) {
+    if (profile.origin == server.origin || profile.instance_id == server.instance_id) {
       return fail("Diesen Server gibt es schon als Profil „" + profile.name + "“.");
     }
   }

@@ -25,7 +25,7 @@ Reply remove_profile(Context& context, std::string_view id) {
     }
     std::erase_if(store->profiles,
                   [id](const profiles::Profile& profile) { return profile.id == id; });
-    store->pendingDelete.emplace_back(id);
+    store->pending_delete.emplace_back(id);
     // A failed save keeps the removal and the queued id in memory.
     if (auto saved = store.save(); !saved) {
       unsaved = saved.error();

@@ -12,7 +12,7 @@ namespace verdanta::commands {
 void close_retired_window(Context& context, std::string_view id);
 
 // Closes the retired id's window and starts deleting its browser data. Call it with no lock
-// held, and only once a save has recorded the id in `pendingDelete`.
+// held, and only once a save has recorded the id in `pending_delete`.
 void retire_id(Context& context, std::string id);
 
 }  // namespace verdanta::commands

@@ -33,7 +33,7 @@ ordered_json profile_view(const profiles::Profile& profile, bool open) {
           {"name", profile.name},
           {"color", profile.color},
           {"origin", profile.origin},
-          {"instanceId", profile.instanceId},
+          {"instanceId", profile.instance_id},
           {"open", open}};
 }
 

@@ -37,7 +37,7 @@ Reply trust_server(Context& context, std::string_view id, std::string_view insta
   if (!server) {
     return Reply::failure(server.error());
   }
-  if (server->instanceId != instance_id) {
+  if (server->instance_id != instance_id) {
     return Reply::failure(
         "Der Server hat sich erneut geändert. Bitte öffne das Profil noch einmal.");
   }
@@ -54,8 +54,8 @@ Reply trust_server(Context& context, std::string_view id, std::string_view insta
       return Reply::failure(kProfileGone);
     }
     profile->id = new_id;
-    profile->instanceId = server->instanceId;
-    store->pendingDelete.emplace_back(id);
+    profile->instance_id = server->instance_id;
+    store->pending_delete.emplace_back(id);
     // A failed save keeps the new id and the queued old one in memory.
     if (auto saved = store.save(); !saved) {
       unsaved = saved.error();

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "base/result.hpp"
-#include "main/app_state.hpp"
+#include "state/app_state.hpp"
 
 namespace verdanta {
 

@@ -37,7 +37,7 @@ std::string check_result_json(const check::CheckResult& result) {
   return dump(ordered_json{{"origin", result.origin},
                            {"name", result.name},
                            {"version", result.version},
-                           {"instanceId", result.instanceId}});
+                           {"instanceId", result.instance_id}});
 }
 
 }  // namespace verdanta

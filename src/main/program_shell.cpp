@@ -1,5 +1,6 @@
 #include "main/program_shell.hpp"
 
+#include "base/config.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/app_folders.hpp"
 #include "shell/gtk/gtk_shell.hpp"
@@ -20,7 +21,7 @@ std::optional<shell::gtk::AssetFile> embedded_page(std::string_view path) {
 Result<std::unique_ptr<shell::ProgramShell>> make_program_shell(
     const std::filesystem::path& window_state_file, bool automation) {
   shell::gtk::GtkShellOptions options;
-  options.application_id = std::string(platform::kApplicationId);
+  options.application_id = std::string(config::kApplicationId);
   options.find_asset = embedded_page;
   options.content_security_policy = std::string(pages::content_security_policy());
   options.window_state_file = window_state_file;

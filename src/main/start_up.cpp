@@ -1,4 +1,5 @@
 #include "main/start_up.hpp"
+#include "base/config.hpp"
 
 #include <cstdlib>
 #include <iostream>
@@ -9,12 +10,12 @@
 #include "check/system_server_check.hpp"
 #include "commands/browser_data_cleanup.hpp"
 #include "main/app_loading.hpp"
-#include "main/app_state.hpp"
 #include "main/bridge_calls.hpp"
 #include "main/program_shell.hpp"
 #include "platform/app_folders.hpp"
 #include "platform/linux/single_instance.hpp"
 #include "platform/private_folder.hpp"
+#include "state/app_state.hpp"
 #include "windows/selection_window.hpp"
 
 namespace verdanta {
@@ -40,7 +41,7 @@ int start_failure(const std::string& detail) {
 Result<std::filesystem::path> instance_folder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && std::filesystem::path(runtime).is_absolute()) {
-    return std::filesystem::path(runtime) / platform::kApplicationId;
+    return std::filesystem::path(runtime) / config::kApplicationId;
   }
   return platform::roaming_folder();
 }
@@ -78,7 +79,7 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
     return start_failure(made.error());
   }
   auto instance = platform::claim_single_instance(
-      *folder, std::string(platform::kApplicationId),
+      *folder, std::string(config::kApplicationId),
       {command_line, platform::activation_token_from_environment()});
   if (!instance) {
     return start_failure(instance.error());

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "base/config.hpp"
 #include "main/app_loading.hpp"
 #include "main/start_up.hpp"
 #include "platform/app_folders.hpp"
@@ -41,7 +42,7 @@ Result<void> set_up(shell::Shell& shell, std::unique_ptr<AppState>& state) {
 }  // namespace
 
 int run_client(const CommandLine&, const std::vector<std::string>&) {
-  const std::string id(platform::kApplicationId);
+  const std::string id(config::kApplicationId);
   auto instance =
       shell::win32::SingleInstance::claim(std::wstring(id.begin(), id.end()), hand_over_message());
   if (!instance) {

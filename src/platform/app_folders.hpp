@@ -1,14 +1,12 @@
 #pragma once
 
 #include <filesystem>
-#include <string_view>
 
 #include "base/result.hpp"
 
 namespace verdanta::platform {
 
-// Names this application's folders inside the user's configuration and data folders.
-inline constexpr std::string_view kApplicationId = "org.verdanta.Desktop";
+// Both folders are named after the application id (base/config.hpp).
 
 // The user's roaming folder for this application: the profiles file lives here.
 Result<std::filesystem::path> roaming_folder();

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "check/address_rules.hpp"
-#include "check/text_cleaning.hpp"
 #include "profiles/colors.hpp"
+#include "text/text_cleaning.hpp"
 
 namespace verdanta::profiles {
 
@@ -16,7 +16,7 @@ std::optional<std::string> policy_name(const std::optional<std::string>& raw) {
   if (!raw) {
     return std::nullopt;
   }
-  std::string name = check::clean_text(*raw, kNameLimit);
+  std::string name = text::clean_text(*raw, kNameLimit);
   if (name.empty()) {
     return std::nullopt;
   }
@@ -29,7 +29,7 @@ std::optional<std::string> policy_color(const std::optional<std::string>& raw) {
   if (!raw) {
     return std::nullopt;
   }
-  std::string color(check::trim_white_space(*raw));
+  std::string color(text::trim_white_space(*raw));
   std::transform(color.begin(), color.end(), color.begin(), [](char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   });

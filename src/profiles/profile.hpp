@@ -11,14 +11,14 @@ struct Profile {
   std::string name;
   std::string color;
   std::string origin;
-  std::string instanceId;
+  std::string instance_id;
   bool operator==(const Profile&) const = default;
 };
 
 // Everything that is saved.
 struct Store {
   std::vector<Profile> profiles;
-  std::vector<std::string> pendingDelete;
+  std::vector<std::string> pending_delete;
   bool operator==(const Store&) const = default;
 };
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <system_error>
 
-#include "check/utf8.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/read_file.hpp"
 #include "platform/replace_file.hpp"
 #include "profiles/browser_data.hpp"
 #include "profiles/profile_id.hpp"
 #include "profiles/store_text.hpp"
+#include "url/utf8.hpp"
 
 namespace verdanta::profiles {
 
@@ -68,7 +68,7 @@ LoadedStore read_profiles_file(const std::filesystem::path& profiles_file) {
     return damaged(profiles_file);
   }
   std::erase_if(store->profiles, [](const Profile& profile) { return !is_valid_id(profile.id); });
-  std::erase_if(store->pendingDelete, [](const std::string& id) { return !is_valid_id(id); });
+  std::erase_if(store->pending_delete, [](const std::string& id) { return !is_valid_id(id); });
   return {std::move(*store), std::nullopt, ProfilesFile(profiles_file)};
 }
 
@@ -95,9 +95,9 @@ Result<void> keep_unloaded_content(ProfilesFile& file) {
 LoadedStore load_store(const std::filesystem::path& profiles_file,
                        const std::filesystem::path& data_folder) {
   LoadedStore loaded = read_profiles_file(profiles_file);
-  const std::size_t dropped = std::erase_if(loaded.store.pendingDelete, [&](const std::string& id) {
-    return remove_browser_data(data_folder, id);
-  });
+  const std::size_t dropped =
+      std::erase_if(loaded.store.pending_delete,
+                    [&](const std::string& id) { return remove_browser_data(data_folder, id); });
   if (dropped > 0) {
     // Not saving only means the entries are looked at again at the next start.
     (void)save_store(loaded.store, loaded.file);

@@ -36,7 +36,7 @@ struct LoadedStore {
 // Reads the profiles file once at start-up. Never fails: a missing file is an empty store, an
 // unreadable one an empty store with a notice (the file stays untouched until the first save
 // moves it aside), a damaged one is moved to a backup beside it. Profiles and pending deletions
-// with invalid ids are dropped, and the browser data still listed in `pendingDelete` below
+// with invalid ids are dropped, and the browser data still listed in `pending_delete` below
 // `data_folder` is deleted; the file is rewritten when an entry could be dropped from that list.
 // Runs before the store is shared: takes no lock.
 LoadedStore load_store(const std::filesystem::path& profiles_file,

@@ -97,7 +97,7 @@ std::optional<Store> read_store_text(std::string_view text) {
   }
   Store store;
   if (!read_list(*document, "profiles", store.profiles, read_profile) ||
-      !read_list(*document, "pendingDelete", store.pendingDelete, read_string)) {
+      !read_list(*document, "pendingDelete", store.pending_delete, read_string)) {
     return std::nullopt;
   }
   return store;
@@ -111,12 +111,12 @@ std::string write_store_text(const Store& store) {
     entry["name"] = profile.name;
     entry["color"] = profile.color;
     entry["origin"] = profile.origin;
-    entry["instanceId"] = profile.instanceId;
+    entry["instanceId"] = profile.instance_id;
     profiles.push_back(std::move(entry));
   }
   nlohmann::ordered_json document;
   document["profiles"] = std::move(profiles);
-  document["pendingDelete"] = nlohmann::ordered_json(store.pendingDelete);
+  document["pendingDelete"] = nlohmann::ordered_json(store.pending_delete);
   // Text in the store is valid UTF-8; replacing instead of throwing keeps a save from ever
   // failing on a stray byte.
   return document.dump(2, ' ', /*ensure_ascii=*/false,

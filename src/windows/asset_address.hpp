@@ -1,6 +1,6 @@
 #pragma once
 
-#include "check/url.hpp"
+#include "url/url.hpp"
 
 namespace verdanta::windows {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <limits>
 
-#include "check/text_cleaning.hpp"
-#include "check/utf8.hpp"
+#include "text/text_cleaning.hpp"
+#include "url/utf8.hpp"
 
 namespace verdanta::windows {
 
@@ -32,21 +32,21 @@ std::string shortened(const std::string& name) {
       stem.pop_back();
     }
   } while (result.size() > kLongestName);
-  return std::string(check::trim_white_space(result));
+  return std::string(text::trim_white_space(result));
 }
 
 }  // namespace
 
 std::string proposed_download_name(std::string_view suggested) {
   std::string name =
-      check::clean_text(last_path_part(suggested), std::numeric_limits<std::size_t>::max());
+      text::clean_text(last_path_part(suggested), std::numeric_limits<std::size_t>::max());
   if (name.size() > kLongestName) {
     name = shortened(name);
   }
   // A leading dot hides the file, and "." and ".." name folders.
   std::string_view kept = name;
   while (kept.starts_with('.')) {
-    kept = check::trim_white_space(kept.substr(1));
+    kept = text::trim_white_space(kept.substr(1));
   }
   return kept.empty() ? "Download" : std::string(kept);
 }

@@ -1,6 +1,6 @@
 #include "windows/download_source.hpp"
 
-#include "check/url.hpp"
+#include "url/url.hpp"
 
 namespace verdanta::windows {
 

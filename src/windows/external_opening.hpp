@@ -1,7 +1,7 @@
 #pragma once
 
-#include "check/url.hpp"
 #include "shell/shell.hpp"
+#include "url/url.hpp"
 
 namespace verdanta::windows {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "check/url.hpp"
+#include "url/url.hpp"
 
 namespace verdanta::windows {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/asset_origin.hpp"
-#include "check/url.hpp"
+#include "url/url.hpp"
 #include "windows/asset_address.hpp"
 #include "windows/window_failure.hpp"
 

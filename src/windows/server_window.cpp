@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "check/url.hpp"
+#include "url/url.hpp"
 #include "windows/offline_page.hpp"
 #include "windows/server_menu.hpp"
 #include "windows/server_window_fence.hpp"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "check/url.hpp"
+#include "url/url.hpp"
 #include "windows/asset_address.hpp"
 #include "windows/external_opening.hpp"
 #include "windows/same_server_rule.hpp"

@@ -6,13 +6,13 @@
 #include <variant>
 
 #include "check/address_rules.hpp"
-#include "check/text_cleaning.hpp"
-#include "check/utf8.hpp"
 #include "fuzz_check.hpp"
 #include "memory_file.hpp"
 #include "platform/linux/policy_file.hpp"
 #include "profiles/colors.hpp"
 #include "profiles/policy_reading.hpp"
+#include "text/text_cleaning.hpp"
+#include "url/utf8.hpp"
 
 using verdanta::fuzz::require;
 
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(again && *again == server->origin, "a prescribed server is an origin");
     if (server->name) {
       const std::string& name = *server->name;
-      require(!name.empty() && verdanta::check::clean_text(name, 40) == name,
+      require(!name.empty() && verdanta::text::clean_text(name, 40) == name,
               "a prescribed name is clean text of at most 40 characters");
       require(verdanta::url::encode_utf8(verdanta::url::decode_utf8(name)) == name,
               "a prescribed name is valid UTF-8");

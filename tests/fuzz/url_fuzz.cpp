@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "check/address_rules.hpp"
-#include "check/url.hpp"
 #include "fuzz_check.hpp"
+#include "url/url.hpp"
 
 using verdanta::fuzz::require;
 

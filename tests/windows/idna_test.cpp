@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "check/url.hpp"
+#include "url/url.hpp"
 
 namespace verdanta::url {
 namespace {

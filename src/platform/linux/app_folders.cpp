@@ -1,4 +1,5 @@
 #include "platform/app_folders.hpp"
+#include "base/config.hpp"
 
 #include <cstdlib>
 
@@ -20,7 +21,7 @@ Result<std::filesystem::path> application_folder(const char* variable, const cha
     return fail(std::string("Der Ordner für die Anwendungsdaten lässt sich nicht bestimmen: ") +
                 "weder " + variable + " noch HOME ist ein absoluter Pfad.");
   }
-  return base / kApplicationId;
+  return base / config::kApplicationId;
 }
 
 }  // namespace

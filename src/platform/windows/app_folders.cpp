@@ -1,4 +1,5 @@
 #include "platform/app_folders.hpp"
+#include "base/config.hpp"
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -21,7 +22,7 @@ Result<std::filesystem::path> application_folder(REFKNOWNFOLDERID known_folder) 
   }
   std::filesystem::path folder(base);
   CoTaskMemFree(base);
-  return folder / kApplicationId;
+  return folder / config::kApplicationId;
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <deque>
 #include <vector>
 
-#include "check/url.hpp"
 #include "platform/read_file.hpp"
 #include "platform/replace_file.hpp"
 #include "shell/gtk/permission_requests.hpp"
 #include "shell/gtk/site_permissions_button.hpp"
+#include "url/url.hpp"
 #include "windows/site_permissions.hpp"
 
 namespace verdanta::shell::gtk {

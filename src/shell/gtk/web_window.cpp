@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include "check/url.hpp"
 #include "shell/gtk/command_bridge.hpp"
 #include "shell/gtk/context_menu.hpp"
 #include "shell/gtk/download_consent.hpp"
@@ -13,6 +12,7 @@
 #include "shell/gtk/spelling.hpp"
 #include "shell/gtk/view_keys.hpp"
 #include "shell/gtk/web_window_private.hpp"
+#include "url/url.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {

@@ -1,3 +1,4 @@
+#include "base/config.hpp"
 #include "shell/gtk/web_window_private.hpp"
 
 namespace verdanta::shell::gtk {
@@ -14,8 +15,9 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto& self = *static_cast<WebWindowPrivate*>(data);
   WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, "Verdanta");
-  webkit_application_info_set_version(info, 0, 3, 0);
+  webkit_application_info_set_name(info, config::kProgramName);
+  webkit_application_info_set_version(info, config::kVersionMajor, config::kVersionMinor,
+                                      config::kVersionPatch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect_data(

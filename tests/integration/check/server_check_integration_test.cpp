@@ -121,7 +121,7 @@ TEST_P(CheckCases, GiveTheRightResultOrSentence) {
     ASSERT_TRUE(result.ok()) << c.what << ": " << result.error();
     EXPECT_EQ(result.value().name, c.name) << c.what;
     EXPECT_EQ(result.value().version, c.version) << c.what;
-    EXPECT_EQ(result.value().instanceId, kId) << c.what;
+    EXPECT_EQ(result.value().instance_id, kId) << c.what;
   } else {
     ASSERT_FALSE(result.ok()) << c.what;
     EXPECT_EQ(result.error(), c.message) << c.what;

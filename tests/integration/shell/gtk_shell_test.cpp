@@ -28,8 +28,8 @@
 #include "commands/browser_data_cleanup.hpp"
 #include "commands/caller_check.hpp"
 #include "gtk_windows.hpp"
-#include "main/app_state.hpp"
 #include "platform/linux/single_instance.hpp"
+#include "state/app_state.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
@@ -616,7 +616,8 @@ TEST_F(GtkShellTest, ALaterStartReachesTheFirstOnItsUiThread) {
   int hand_overs = 0;
   shell_->watch_hand_over((*first)->listening_socket(), [&] { ++hand_overs; });
   for (int start = 1; start <= 2; ++start) {
-    auto later = platform::claim_single_instance(folder_ / "run", "org.example.Test", {{"--x"}, "token"});
+    auto later =
+        platform::claim_single_instance(folder_ / "run", "org.example.Test", {{"--x"}, "token"});
     ASSERT_TRUE(later.ok());
     EXPECT_FALSE(later->has_value());
     EXPECT_TRUE(pump_until([&] { return hand_overs == start; }));

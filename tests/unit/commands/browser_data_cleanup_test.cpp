@@ -43,7 +43,7 @@ TEST_F(Cleanup, DeletesTheFolderAndForgetsOnlyItsId) {
   cleanup_->start(kId);
   cleanup_->wait_until_idle();
   EXPECT_FALSE(std::filesystem::exists(folder_));
-  EXPECT_EQ(in_memory().pendingDelete, std::vector<std::string>{kOther});
+  EXPECT_EQ(in_memory().pending_delete, std::vector<std::string>{kOther});
   EXPECT_EQ(on_disk(), in_memory());
 }
 
@@ -57,7 +57,7 @@ TEST_F(Cleanup, ALinkInPlaceOfTheFolderIsRemovedWithoutTouchingItsTarget) {
   cleanup_->wait_until_idle();
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder_)));
   EXPECT_EQ(testing::read_bytes(outside / "precious"), "x");
-  EXPECT_TRUE(in_memory().pendingDelete.empty());
+  EXPECT_TRUE(in_memory().pending_delete.empty());
 }
 
 TEST_F(Cleanup, FailedSaveIsIgnored) {
@@ -65,7 +65,7 @@ TEST_F(Cleanup, FailedSaveIsIgnored) {
   block_saving();
   cleanup_->start(kId);
   cleanup_->wait_until_idle();
-  EXPECT_TRUE(in_memory().pendingDelete.empty());
+  EXPECT_TRUE(in_memory().pending_delete.empty());
   EXPECT_FALSE(on_disk());
 }
 
@@ -80,7 +80,7 @@ TEST_F(Cleanup, AFolderThatCannotBeDeletedStaysListedForTheNextStart) {
   cleanup_->wait_until_idle();
   ASSERT_TRUE(set_immutable(folder_, false));
   EXPECT_TRUE(std::filesystem::exists(folder_ / "locked"));
-  EXPECT_EQ(in_memory().pendingDelete, std::vector<std::string>{kId});
+  EXPECT_EQ(in_memory().pending_delete, std::vector<std::string>{kId});
   EXPECT_FALSE(on_disk());
 }
 
@@ -93,7 +93,7 @@ TEST_F(Cleanup, StoppingEndsThePauseAndKeepsTheIdListed) {
   cleanup_->start(kId);
   cleanup_.reset();
   EXPECT_TRUE(std::filesystem::exists(folder_ / "a"));
-  EXPECT_EQ(in_memory().pendingDelete, std::vector<std::string>{kId});
+  EXPECT_EQ(in_memory().pending_delete, std::vector<std::string>{kId});
 }
 
 }  // namespace

@@ -173,11 +173,11 @@ class Concurrency : public CommandTest {
       EXPECT_TRUE(profiles::is_valid_id(profile.id)) << profile.id;
       EXPECT_TRUE(ids.insert(profile.id).second) << "two profiles with id " << profile.id;
       EXPECT_TRUE(origins.insert(profile.origin).second) << "two profiles at " << profile.origin;
-      EXPECT_TRUE(instances.insert(profile.instanceId).second)
-          << "two profiles of installation " << profile.instanceId;
+      EXPECT_TRUE(instances.insert(profile.instance_id).second)
+          << "two profiles of installation " << profile.instance_id;
     }
     // Every clean-up has ended and could delete its folder.
-    EXPECT_TRUE(store.pendingDelete.empty());
+    EXPECT_TRUE(store.pending_delete.empty());
     EXPECT_EQ(on_disk(), store);
   }
 

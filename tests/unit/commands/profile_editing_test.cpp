@@ -54,8 +54,8 @@ TEST_F(ProfileEditing, AKnownServerIsRefusedByOriginOrByInstanceNamingTheFirstMa
   };
   const Row rows[] = {
       {server(kOffice.origin), "Diesen Server gibt es schon als Profil „Büro“."},
-      {server(kOrigin, kClub.instanceId), "Diesen Server gibt es schon als Profil „Verein“."},
-      {server(kClub.origin, kOffice.instanceId), "Diesen Server gibt es schon als Profil „Büro“."},
+      {server(kOrigin, kClub.instance_id), "Diesen Server gibt es schon als Profil „Verein“."},
+      {server(kClub.origin, kOffice.instance_id), "Diesen Server gibt es schon als Profil „Büro“."},
   };
   start(profiles::NoPolicy{}, {{kOffice, kClub}, {}});
   for (const auto& row : rows) {
@@ -63,7 +63,7 @@ TEST_F(ProfileEditing, AKnownServerIsRefusedByOriginOrByInstanceNamingTheFirstMa
     check_.answer(row.answer.origin, row.answer);
     EXPECT_EQ(refusal(call("check_server", {{"address", "typed"}})), row.refusal);
     EXPECT_EQ(refusal(call("add_profile", {{"origin", row.answer.origin},
-                                           {"instanceId", row.answer.instanceId},
+                                           {"instanceId", row.answer.instance_id},
                                            {"name", "Neu"},
                                            {"color", "blue"}})),
               row.refusal);

@@ -77,7 +77,7 @@ TEST_F(Trust, RefusesAndChangesNothing) {
        kOffice.id, kNew,
        "Der Server hat sich erneut geändert. Bitte öffne das Profil noch einmal."},
       {"the new installation is saved as another profile", profiles::NoPolicy{},
-       answering(kOffice, kClub.instanceId), kOffice.id, kClub.instanceId,
+       answering(kOffice, kClub.instance_id), kOffice.id, kClub.instance_id,
        "Diesen Server gibt es schon als Profil „Verein“."},
       {"unknown id", profiles::NoPolicy{}, answering(kOffice, kNew), kClub.id + "x", kNew,
        "Dieses Profil gibt es nicht mehr."},
@@ -117,8 +117,8 @@ TEST_F(Trust, FailedSaveKeepsTheChangeInMemory) {
   const auto store = in_memory();
   ASSERT_EQ(store.profiles.size(), 1u);
   EXPECT_NE(store.profiles[0].id, kOffice.id);
-  EXPECT_EQ(store.profiles[0].instanceId, kNew);
-  EXPECT_EQ(store.pendingDelete, std::vector<std::string>{kOffice.id});
+  EXPECT_EQ(store.profiles[0].instance_id, kNew);
+  EXPECT_EQ(store.pending_delete, std::vector<std::string>{kOffice.id});
 }
 
 // `state` lists the profile under its new id as closed; the window of the old id must not stay
@@ -173,14 +173,14 @@ TEST_F(EnsureManaged, WithoutAPrescribedServerThereIsNothingToEnsure) {
 TEST_F(EnsureManaged, CreatesTheProfileOnceAndThenAnswersWithoutAskingTheServer) {
   start(profiles::PrescribedServer{kOffice.origin, std::nullopt, std::nullopt}, {{kClub}, {}});
   // The administrator's profile is found by origin alone, whatever instance another profile has.
-  check_.answer(kOffice.origin, answering(kOffice, kClub.instanceId, "  " + std::string(50, 'S')));
+  check_.answer(kOffice.origin, answering(kOffice, kClub.instance_id, "  " + std::string(50, 'S')));
 
   const auto first = call("ensure_managed");
   ASSERT_TRUE(first.ok) << first.value.dump();
   const auto id = first.value.get<std::string>();
   EXPECT_TRUE(profiles::is_valid_id(id));
   const profiles::Store expected{
-      {kClub, {id, std::string(38, 'S'), "blue", kOffice.origin, kClub.instanceId}}, {}};
+      {kClub, {id, std::string(38, 'S'), "blue", kOffice.origin, kClub.instance_id}}, {}};
   EXPECT_EQ(in_memory(), expected);
   EXPECT_EQ(on_disk(), expected);
   const auto written = file();

@@ -34,7 +34,7 @@ Store store_of(int generation, int count) {
                               "https://s" + number + ".example",
                               std::string(32, static_cast<char>('a' + generation))});
   }
-  store.pendingDelete.push_back(std::string(24, static_cast<char>('0' + generation)));
+  store.pending_delete.push_back(std::string(24, static_cast<char>('0' + generation)));
   return store;
 }
 

@@ -189,7 +189,7 @@ TEST_F(StoreFile, InvalidIdsAreDroppedSilentlyWithoutRewriting) {
   EXPECT_EQ(loaded.store.profiles[0].id, upper);
   EXPECT_EQ(loaded.store.profiles[0].color, "pink");
   EXPECT_EQ(loaded.store.profiles[1].id, kId);
-  EXPECT_TRUE(loaded.store.pendingDelete.empty());
+  EXPECT_TRUE(loaded.store.pending_delete.empty());
   EXPECT_EQ(read_bytes(file_), text);
   EXPECT_TRUE(std::filesystem::exists(temp_ / "victim/keep"));
 }
@@ -235,7 +235,7 @@ TEST_F(StoreFile, PendingDeletionsAreDoneAtLoadAndFileRewritten) {
 
   const LoadedStore loaded = load();
 
-  EXPECT_TRUE(loaded.store.pendingDelete.empty());
+  EXPECT_TRUE(loaded.store.pending_delete.empty());
   EXPECT_FALSE(std::filesystem::exists(data_ / "profiles" / present));
   EXPECT_TRUE(std::filesystem::exists(data_ / "profiles" / kId / "cookies.sqlite"));
   EXPECT_EQ(read_bytes(file_), write_store_text(loaded.store));
@@ -326,7 +326,7 @@ TEST_F(StoreFile, UnreachableBrowserDataStaysPending) {
 
   const std::string pending = run_without_permission_override([&] {
     std::string ids;
-    for (const auto& id : load().store.pendingDelete) {
+    for (const auto& id : load().store.pending_delete) {
       ids += id + ";";
     }
     return ids;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "check/url.hpp"
 #include "shell/fake/fake_shell.hpp"
+#include "url/url.hpp"
 #include "windows/external_opening.hpp"
 #include "windows/same_server_rule.hpp"
 

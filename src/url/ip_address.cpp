@@ -1,4 +1,4 @@
-#include "check/ip_address.hpp"
+#include "url/ip_address.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "check/utf8.hpp"
+#include "url/utf8.hpp"
 
 namespace verdanta::url {
 

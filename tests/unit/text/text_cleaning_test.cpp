@@ -1,10 +1,10 @@
-#include "check/text_cleaning.hpp"
+#include "text/text_cleaning.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace verdanta::check {
+namespace verdanta::text {
 namespace {
 
 struct Row {
@@ -43,4 +43,4 @@ TEST(TrimWhiteSpace, TrimsOnlyTheEnds) {
 }
 
 }  // namespace
-}  // namespace verdanta::check
+}  // namespace verdanta::text

@@ -1,11 +1,11 @@
-#include "check/text_cleaning.hpp"
+#include "text/text_cleaning.hpp"
 
 #include <string>
 
-#include "check/utf8.hpp"
-#include "check/white_space.hpp"
+#include "text/white_space.hpp"
+#include "url/utf8.hpp"
 
-namespace verdanta::check {
+namespace verdanta::text {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::string clean_text(std::string_view text, std::size_t limit) {
   return std::string(trim_white_space(kept));
 }
 
-}  // namespace verdanta::check
+}  // namespace verdanta::text

@@ -22,8 +22,8 @@ class AppState {
  public:
   struct StartValues {
     std::optional<std::string> notice;
-    std::optional<std::string> autoOpen;
-    bool autoManaged = false;
+    std::optional<std::string> auto_open;
+    bool auto_managed = false;
   };
 
   AppState(profiles::ProfilesFile profiles_file, std::filesystem::path data_folder,
@@ -33,8 +33,8 @@ class AppState {
         store_(std::move(store)),
         profiles_file_(std::move(profiles_file)),
         notice_(std::move(start.notice)),
-        auto_open_(std::move(start.autoOpen)),
-        auto_managed_(start.autoManaged) {}
+        auto_open_(std::move(start.auto_open)),
+        auto_managed_(start.auto_managed) {}
 
   // Written before the state is shared and only read afterwards: no lock.
   const std::filesystem::path& data_folder() const { return data_folder_; }
@@ -89,8 +89,8 @@ class AppState {
   bool auto_managed_;
 };
 
-// The one-shot values at start-up: `autoOpen` only for exactly one profile and no policy,
-// `autoManaged` exactly when a server is prescribed.
+// The one-shot values at start-up: `auto_open` only for exactly one profile and no policy,
+// `auto_managed` exactly when a server is prescribed.
 AppState::StartValues start_values(const profiles::Policy& policy, const profiles::Store& store,
                                    std::optional<std::string> notice);
 

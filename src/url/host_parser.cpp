@@ -1,4 +1,4 @@
-#include "check/host_parser.hpp"
+#include "url/host_parser.hpp"
 
 #include <unicode/uidna.h>
 
@@ -7,10 +7,10 @@
 #include <limits>
 #include <memory>
 
-#include "check/ip_address.hpp"
-#include "check/percent_encoding.hpp"
-#include "check/url.hpp"
-#include "check/utf8.hpp"
+#include "url/ip_address.hpp"
+#include "url/percent_encoding.hpp"
+#include "url/url.hpp"
+#include "url/utf8.hpp"
 
 namespace verdanta::url {
 

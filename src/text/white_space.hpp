@@ -1,6 +1,6 @@
 #pragma once
 
-namespace verdanta::check {
+namespace verdanta::text {
 
 // Unicode White_Space: what typed addresses and names are trimmed of.
 constexpr bool is_white_space(char32_t c) {
@@ -9,4 +9,4 @@ constexpr bool is_white_space(char32_t c) {
          c == 0x3000;
 }
 
-}  // namespace verdanta::check
+}  // namespace verdanta::text

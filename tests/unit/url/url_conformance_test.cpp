@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "check/url.hpp"
-#include "check/utf8.hpp"
+#include "url/url.hpp"
+#include "url/utf8.hpp"
 
 namespace verdanta::url {
 namespace {

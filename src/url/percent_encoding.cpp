@@ -1,6 +1,6 @@
-#include "check/percent_encoding.hpp"
+#include "url/percent_encoding.hpp"
 
-#include "check/utf8.hpp"
+#include "url/utf8.hpp"
 
 namespace verdanta::url {
 

@@ -1,13 +1,13 @@
-#include "check/url.hpp"
+#include "url/url.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <vector>
 
-#include "check/host_parser.hpp"
-#include "check/percent_encoding.hpp"
-#include "check/utf8.hpp"
+#include "url/host_parser.hpp"
+#include "url/percent_encoding.hpp"
+#include "url/utf8.hpp"
 
 namespace verdanta::url {
 

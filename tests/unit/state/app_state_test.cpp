@@ -1,4 +1,4 @@
-#include "main/app_state.hpp"
+#include "state/app_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +41,10 @@ TEST(StartValues, AutoOpenOnlyForOneProfileWithoutPolicyAutoManagedOnlyWhenPresc
   for (const Case& c : cases) {
     const Store store = store_with(c.profiles);
     const AppState::StartValues values = start_values(c.policy, store, "Hinweis");
-    EXPECT_EQ(values.autoOpen,
+    EXPECT_EQ(values.auto_open,
               c.auto_open ? std::optional(store.profiles.front().id) : std::nullopt)
         << c.what;
-    EXPECT_EQ(values.autoManaged, c.auto_managed) << c.what;
+    EXPECT_EQ(values.auto_managed, c.auto_managed) << c.what;
     EXPECT_EQ(values.notice, "Hinweis") << c.what;
   }
 }

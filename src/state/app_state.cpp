@@ -1,4 +1,4 @@
-#include "main/app_state.hpp"
+#include "state/app_state.hpp"
 
 namespace verdanta {
 
@@ -7,9 +7,9 @@ AppState::StartValues start_values(const profiles::Policy& policy, const profile
   AppState::StartValues values;
   values.notice = std::move(notice);
   if (std::holds_alternative<profiles::NoPolicy>(policy) && store.profiles.size() == 1) {
-    values.autoOpen = store.profiles.front().id;
+    values.auto_open = store.profiles.front().id;
   }
-  values.autoManaged = std::holds_alternative<profiles::PrescribedServer>(policy);
+  values.auto_managed = std::holds_alternative<profiles::PrescribedServer>(policy);
   return values;
 }
 
