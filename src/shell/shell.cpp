@@ -1,5 +1,7 @@
 #include "shell/shell.hpp"
 
+#include "base/held_locks.hpp"
+
 #include <future>
 #include <memory>
 #include <utility>
@@ -18,6 +20,7 @@ bool Shell::run_on_ui_thread(const std::function<void()>& work) {
     work();
     return true;
   }
+  expect_no_state_lock_held();
   // Set when the last copy of the task is gone, whether it ran or was dropped unrun.
   struct Finished {
     std::promise<void> promise;

@@ -1,15 +1,64 @@
 #include "shell/fake/fake_shell.hpp"
 
+#include <future>
 #include <utility>
 
 namespace verdanta::shell {
 
+FakeShell::~FakeShell() {
+  if (!ui_thread_.joinable()) {
+    return;
+  }
+  {
+    const std::lock_guard guard(ui_lock_);
+    ui_stopping_ = true;
+  }
+  ui_wake_.notify_all();
+  ui_thread_.join();
+}
+
+void FakeShell::start_ui_thread() {
+  std::promise<void> started;
+  auto ready = started.get_future();
+  ui_thread_ = std::thread([this, &started] {
+    ui_id_ = std::this_thread::get_id();
+    started.set_value();
+    run_ui_thread();
+  });
+  ready.wait();
+}
+
+// Takes the queue's lock only to take a task, never while the task runs.
+void FakeShell::run_ui_thread() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock guard(ui_lock_);
+      ui_wake_.wait(guard, [this] { return ui_stopping_ || !ui_tasks_.empty(); });
+      if (ui_stopping_) {
+        ui_tasks_.clear();
+        return;
+      }
+      task = std::move(ui_tasks_.front());
+      ui_tasks_.pop_front();
+    }
+    task();
+  }
+}
+
 bool FakeShell::on_ui_thread_impl() const {
-  return true;
+  return !ui_thread_.joinable() || std::this_thread::get_id() == ui_id_;
 }
 
 void FakeShell::dispatch_impl(std::function<void()> task) {
-  task();
+  {
+    const std::lock_guard guard(ui_lock_);
+    if (ui_stopping_) {
+      return;
+    }
+    ui_tasks_.push_back(std::move(task));
+  }
+  ui_wake_.notify_one();
 }
 
 bool FakeShell::has_window_impl(std::string_view label) {
