@@ -23,7 +23,7 @@
 
 namespace {
 
-using verdanta::shell::gtk::AssetFile;
+using verdanta::shell::AssetFile;
 
 std::optional<AssetFile> embedded_page(std::string_view path) {
   const verdanta::pages::Asset* asset = verdanta::pages::find(path);

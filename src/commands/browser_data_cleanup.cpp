@@ -1,20 +1,10 @@
 #include "commands/browser_data_cleanup.hpp"
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "profiles/browser_data.hpp"
 
 namespace verdanta::commands {
-
-struct BrowserDataCleanup::Running {
-  std::mutex lock;
-  std::condition_variable idle;
-  int count = 0;
-};
-
 namespace {
 
 void forget_pending(AppState& state, const std::string& id) {
@@ -27,32 +17,52 @@ void forget_pending(AppState& state, const std::string& id) {
 }  // namespace
 
 BrowserDataCleanup::BrowserDataCleanup(AppState& state, std::chrono::milliseconds pause)
-    : state_(state), pause_(pause), running_(std::make_shared<Running>()) {}
+    : state_(state), pause_(pause) {}
 
-// Starts a detached thread; the thread takes only the store lock, and only for its final update.
-void BrowserDataCleanup::start(std::string id) {
+BrowserDataCleanup::~BrowserDataCleanup() {
+  std::list<std::jthread> threads;
   {
-    std::lock_guard guard(running_->lock);
-    ++running_->count;
+    const std::lock_guard guard(lock_);
+    threads.swap(threads_);
   }
-  std::thread([&state = state_, pause = pause_, running = running_, id = std::move(id)] {
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      std::this_thread::sleep_for(pause);
-      if (profiles::remove_browser_data(state.data_folder(), id)) {
-        forget_pending(state, id);
+  for (auto& thread : threads) {
+    thread.request_stop();
+  }
+  // Each jthread joins as it goes.
+}
+
+// Takes this object's lock only to count and to keep the thread.
+void BrowserDataCleanup::start(std::string id) {
+  const std::lock_guard guard(lock_);
+  ++running_;
+  threads_.emplace_back(
+      [this, id = std::move(id)](const std::stop_token& stop) { clean_up(stop, id); });
+}
+
+// On its own thread; takes the store lock only for its final update.
+void BrowserDataCleanup::clean_up(const std::stop_token& stop, const std::string& id) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    {
+      std::unique_lock guard(lock_);
+      wake_.wait_for(guard, stop, pause_, [] { return false; });
+      if (stop.stop_requested()) {
         break;
       }
     }
-    std::lock_guard guard(running->lock);
-    if (--running->count == 0) {
-      running->idle.notify_all();
+    if (profiles::remove_browser_data(state_.data_folder(), id)) {
+      forget_pending(state_, id);
+      break;
     }
-  }).detach();
+  }
+  const std::lock_guard guard(lock_);
+  if (--running_ == 0) {
+    idle_.notify_all();
+  }
 }
 
 void BrowserDataCleanup::wait_until_idle() {
-  std::unique_lock guard(running_->lock);
-  running_->idle.wait(guard, [this] { return running_->count == 0; });
+  std::unique_lock guard(lock_);
+  idle_.wait(guard, [this] { return running_ == 0; });
 }
 
 }  // namespace verdanta::commands

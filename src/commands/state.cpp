@@ -53,8 +53,9 @@ Reply state(Context& context) {
   auto visible = visible_profiles(context.state);
   auto views = ordered_json::array();
   views.get_ref<ordered_json::array_t&>().reserve(visible.size());
+  const shell::WindowLabels open_windows = context.shell.open_windows();
   for (auto& profile : visible) {
-    const bool open = context.shell.has_window(windows::server_window_label(profile.id));
+    const bool open = open_windows.contains(windows::server_window_label(profile.id));
     views.push_back(profile_view(std::move(profile), open));
   }
   ordered_json answer;

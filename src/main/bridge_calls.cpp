@@ -6,8 +6,7 @@
 
 namespace verdanta {
 
-shell::gtk::BridgeAnswer answer_bridge_call(const std::string& call_json,
-                                            commands::Context& context) {
+shell::BridgeAnswer answer_bridge_call(const std::string& call_json, commands::Context& context) {
   const auto call = nlohmann::json::parse(call_json, nullptr, false);
   std::string command;
   nlohmann::json args;

@@ -11,12 +11,11 @@
 #include "commands/browser_data_cleanup.hpp"
 #include "main/app_loading.hpp"
 #include "main/bridge_calls.hpp"
+#include "main/program_shell.hpp"
 #include "main/start_up_trace.hpp"
-#include "pages/embedded_pages.hpp"
 #include "platform/app_folders.hpp"
+#include "platform/linux/single_instance.hpp"
 #include "platform/private_folder.hpp"
-#include "shell/gtk/gtk_shell.hpp"
-#include "shell/gtk/single_instance.hpp"
 #include "state/app_state.hpp"
 #include "windows/selection_window.hpp"
 
@@ -48,16 +47,8 @@ Result<std::filesystem::path> instance_folder() {
   return platform::roaming_folder();
 }
 
-std::optional<shell::gtk::AssetFile> embedded_page(std::string_view path) {
-  const pages::Asset* asset = pages::find(path);
-  if (asset == nullptr) {
-    return std::nullopt;
-  }
-  return shell::gtk::AssetFile{asset->content_type, asset->bytes};
-}
-
 // Set-up on the UI thread: folders, profiles, policy, start values, state, selection window.
-Result<void> set_up(shell::gtk::GtkShell& shell, Running& running, int hand_over_socket) {
+Result<void> set_up(shell::ProgramShell& shell, Running& running, int hand_over_socket) {
   auto loaded = load_app();
   if (!loaded) {
     return fail(loaded.error());
@@ -92,9 +83,9 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
   if (auto made = platform::make_private_folder(*folder); !made) {
     return start_failure(made.error());
   }
-  auto instance = shell::gtk::claim_single_instance(
+  auto instance = platform::claim_single_instance(
       *folder, std::string(config::kApplicationId),
-      {command_line, shell::gtk::activation_token_from_environment()});
+      {command_line, platform::activation_token_from_environment()});
   if (!instance) {
     return start_failure(instance.error());
   }
@@ -108,31 +99,26 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
   }
 
   Running running;
-  shell::gtk::GtkShellOptions options;
-  options.application_id = std::string(config::kApplicationId);
-  options.find_asset = embedded_page;
-  options.content_security_policy = std::string(pages::content_security_policy());
-  options.window_state_file = *roaming / kWindowStateFileName;
-  options.automation = line.automation;
-  auto shell = shell::gtk::GtkShell::create(std::move(options));
+  auto shell = make_program_shell(*roaming / kWindowStateFileName, line.automation);
   if (!shell) {
     return start_failure(shell.error());
   }
-  shell::gtk::GtkShell& gtk_shell = **shell;
+  shell::ProgramShell& program_shell = **shell;
   trace_start_up("shell");
-  gtk_shell.set_bridge_handler(
-      [&running, &gtk_shell](const std::string& caller_label, const std::string& call_json) {
-        commands::Context context{*running.state, gtk_shell, *running.check, *running.cleanup,
+  program_shell.set_bridge_handler(
+      [&running, &program_shell](const std::string& caller_label, const std::string& call_json) {
+        commands::Context context{*running.state, program_shell, *running.check, *running.cleanup,
                                   caller_label};
         return answer_bridge_call(call_json, context);
       });
-  auto ran =
-      gtk_shell.run([&] { return set_up(gtk_shell, running, (*instance)->listening_socket()); });
+  auto ran = program_shell.run(
+      [&] { return set_up(program_shell, running, (*instance)->listening_socket()); });
   if (!ran) {
     return start_failure(ran.error());
   }
-  // Clean-up threads that still wait are not waited for; what they left stays pending.
-  std::_Exit(0);
+  // The shell goes first, its commands finished; then the clean-up stops its threads, and what
+  // they left stays pending for the next start.
+  return 0;
 }
 
 }  // namespace verdanta

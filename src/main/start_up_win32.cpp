@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -8,8 +7,8 @@
 #include "check/system_server_check.hpp"
 #include "commands/browser_data_cleanup.hpp"
 #include "main/app_loading.hpp"
-#include "state/app_state.hpp"
 #include "main/bridge_calls.hpp"
+#include "main/embedded_assets.hpp"
 #include "main/start_up.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/app_folders.hpp"
@@ -17,6 +16,7 @@
 #include "shell/win32/missing_runtime_dialog.hpp"
 #include "shell/win32/single_instance.hpp"
 #include "shell/win32/win32_shell.hpp"
+#include "state/app_state.hpp"
 #include "windows/selection_window.hpp"
 
 namespace verdanta {
@@ -42,14 +42,6 @@ struct Running {
   std::unique_ptr<commands::BrowserDataCleanup> cleanup;
   std::unique_ptr<check::ServerCheck> check;
 };
-
-std::optional<shell::win32::AssetFile> embedded_page(std::string_view path) {
-  const pages::Asset* asset = pages::find(path);
-  if (asset == nullptr) {
-    return std::nullopt;
-  }
-  return shell::win32::AssetFile{asset->content_type, asset->bytes};
-}
 
 // Set-up on the UI thread: what the program keeps, then the selection window.
 Result<void> set_up(shell::Shell& shell, Running& running) {
@@ -85,6 +77,7 @@ int run_client(const CommandLine&, const std::vector<std::string>&) {
     return start_failure(roaming.error());
   }
 
+  // Declared before the shell, so that the shell and its task runtime go first.
   Running running;
   shell::Shell* commands_shell = nullptr;
   shell::win32::Win32ShellOptions options;
@@ -115,8 +108,7 @@ int run_client(const CommandLine&, const std::vector<std::string>&) {
   if (!ran) {
     return start_failure(ran.error());
   }
-  // Clean-up threads that still wait are not waited for; what they left stays pending.
-  std::_Exit(0);
+  return 0;
 }
 
 }  // namespace verdanta

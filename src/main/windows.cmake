@@ -1,6 +1,6 @@
 # The Windows program: the same entry and diagnostics; the client runs on the Win32 shell.
 add_library(verdanta_start_up STATIC app_loading.cpp bridge_calls.cpp command_line.cpp diagnostics.cpp
-                                     start_up_win32.cpp)
+                                     embedded_assets.cpp start_up_win32.cpp)
 target_link_libraries(verdanta_start_up
   PUBLIC verdanta_app_state verdanta_commands verdanta_check
   PRIVATE verdanta_shell_win32 verdanta_pages verdanta_windows verdanta_platform verdanta_profiles

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,12 +15,30 @@
 // shell implements it for Linux; a fake implements it for tests; a Win32 shell could too.
 namespace verdanta::shell {
 
-// How a top-level load ended, in the engine-neutral terms of the offline decision: the error
-// status codes are those of the offline decision table (0 = unknown, 1..13 network and
-// certificate failures, 14 = cancelled), http_status is 0 when no response was seen.
+// Why a top-level load failed, in the engine-neutral terms of the offline decision. Each shell
+// maps its engine's errors onto these; the numbers are those the engines of other platforms use.
+enum class WebErrorStatus {
+  unknown = 0,
+  certificate_common_name_is_incorrect = 1,
+  certificate_expired = 2,
+  client_certificate_contains_errors = 3,
+  certificate_revoked = 4,
+  certificate_is_invalid = 5,
+  server_unreachable = 6,
+  timeout = 7,
+  error_http_invalid_server_response = 8,
+  connection_aborted = 9,
+  connection_reset = 10,
+  disconnected = 11,
+  cannot_connect = 12,
+  host_name_not_resolved = 13,
+  operation_canceled = 14,
+};
+
+// How a top-level load ended; http_status is 0 when no response was seen.
 struct LoadOutcome {
   bool success = false;
-  int web_error_status = 0;
+  WebErrorStatus web_error_status = WebErrorStatus::unknown;
   int http_status = 0;
 };
 
@@ -82,39 +101,101 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
+// One file served under the asset origin.
+struct AssetFile {
+  std::string_view content_type;
+  std::string_view bytes;  // must outlive the shell (the embedded pages are static)
+};
+
+// What the command bridge hands to the application: the label of the calling window and the
+// call's JSON text; answers with the value the page's promise resolves (ok) or rejects with.
+struct BridgeAnswer {
+  bool ok = false;
+  std::string value_json;
+};
+using BridgeHandler =
+    std::function<BridgeAnswer(const std::string& caller_label, const std::string& call_json)>;
+
 // Every window operation is carried out on the UI thread. Called from a worker thread, it waits
 // until the UI thread has done it; calling a waiting operation from the UI thread itself runs it
-// directly. Windows are found by label; there is at most one window per label.
+// directly. Windows are found by label; there is at most one window per label. The waiting is
+// written here once; each backend provides the `*_impl` operations, which run on its UI thread,
+// and the hand-over to that thread.
+using WindowLabels = std::set<std::string, std::less<>>;
+
 class Shell {
  public:
   virtual ~Shell() = default;
 
-  virtual bool has_window(std::string_view label) = 0;
+  // Each waits for the UI thread: the caller must hold no lock that the UI thread may take.
+  bool has_window(std::string_view label);
+  // The labels of all open windows, in one trip to the UI thread.
+  WindowLabels open_windows();
   // Fails with the shell's own error text.
-  virtual Result<void> create_window(const WindowSettings& settings) = 0;
+  Result<void> create_window(const WindowSettings& settings);
   // Unminimise, show and focus, each on its own; failures are ignored.
-  virtual void show_window(std::string_view label) = 0;
+  void show_window(std::string_view label);
   // Title and title-bar colour apply to the window and to every popup it has opened.
-  virtual void set_title(std::string_view label, std::string_view title) = 0;
+  void set_title(std::string_view label, std::string_view title);
   // nullopt restores the default title bar.
-  virtual void set_title_bar_color(std::string_view label, std::optional<Rgb> color) = 0;
+  void set_title_bar_color(std::string_view label, std::optional<Rgb> color);
   // The same request as the user's click on the close button.
-  virtual void request_close(std::string_view label) = 0;
+  void request_close(std::string_view label);
   // Destroys at once, with every popup it has opened; no handler can refuse.
-  virtual void destroy_window(std::string_view label) = 0;
+  void destroy_window(std::string_view label);
   // Hands a script to the window's web view; fails when there is no such window.
-  virtual Result<void> evaluate_script(std::string_view label, std::string_view script) = 0;
+  Result<void> evaluate_script(std::string_view label, std::string_view script);
   // The address of the page the window's web view shows now.
-  virtual std::optional<std::string> current_address(std::string_view label) = 0;
+  std::optional<std::string> current_address(std::string_view label);
   // After each finished top-level load of the window, `wants_offline_page` decides whether the
   // window loads `offline_address` instead. Fails when the request cannot be handed over.
-  virtual Result<void> install_offline_redirect(
-      std::string_view label, std::string offline_address,
-      std::function<bool(const LoadOutcome&)> wants_offline_page) = 0;
+  Result<void> install_offline_redirect(std::string_view label, std::string offline_address,
+                                        std::function<bool(const LoadOutcome&)> wants_offline_page);
+
   // Gives the address to the user's default application; fails with the system's text.
   virtual Result<void> open_in_default_application(const std::string& address) = 0;
   // Runs a task on the command runtime (a worker thread), never on the UI thread.
   virtual void spawn(std::function<void()> task) = 0;
+
+ protected:
+  // Whether the caller is the backend's UI thread.
+  virtual bool on_ui_thread_impl() const = 0;
+  // Queues `task` to run once on the UI thread, and returns at once. A task the UI thread will
+  // never run (its loop has ended) is destroyed unrun, which releases the caller that waits.
+  virtual void dispatch_impl(std::function<void()> task) = 0;
+
+  virtual WindowLabels open_windows_impl() = 0;
+  virtual Result<void> create_window_impl(const WindowSettings& settings) = 0;
+  virtual void show_window_impl(std::string_view label) = 0;
+  virtual void set_title_impl(std::string_view label, std::string_view title) = 0;
+  virtual void set_title_bar_color_impl(std::string_view label, std::optional<Rgb> color) = 0;
+  virtual void request_close_impl(std::string_view label) = 0;
+  virtual void destroy_window_impl(std::string_view label) = 0;
+  virtual Result<void> evaluate_script_impl(std::string_view label, std::string_view script) = 0;
+  virtual std::optional<std::string> current_address_impl(std::string_view label) = 0;
+  virtual Result<void> install_offline_redirect_impl(
+      std::string_view label, std::string offline_address,
+      std::function<bool(const LoadOutcome&)> wants_offline_page) = 0;
+
+ private:
+  // Runs `work` on the UI thread and waits for it; false when the UI thread no longer runs
+  // anything.
+  bool run_on_ui_thread(const std::function<void()>& work);
+};
+
+// What the program's start-up needs from the shell it builds, beyond the core's operations.
+class ProgramShell : public Shell {
+ public:
+  // On the UI thread: runs `set_up` once the loop is ready, then the loop until the last window
+  // has closed. A failing set-up ends the loop at once; its error is returned.
+  virtual Result<void> run(std::function<Result<void>()> set_up) = 0;
+  // Answers the command bridge's calls that passed the shell's permission test; runs on the
+  // command runtime. Set it before the first window with the bridge opens.
+  virtual void set_bridge_handler(BridgeHandler handler) = 0;
+  // Called on the UI thread when a second start has handed over to this process. Listens on
+  // the socket descriptor of the single-instance facility without ever waiting on a peer; the
+  // activation token handed over goes to the next window shown or created.
+  virtual void watch_hand_over(int listening_socket, std::function<void()> on_hand_over) = 0;
 };
 
 }  // namespace verdanta::shell

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "base/held_locks.hpp"
 #include "profiles/policy.hpp"
 #include "profiles/profile.hpp"
 #include "profiles/store_file.hpp"
@@ -17,7 +18,9 @@ namespace verdanta {
 //
 // Lock order: window lock before store lock, wherever both are held. The one-shot values have
 // locks of their own, taken one at a time with no other lock held. Nothing on the UI thread
-// takes the window lock, since a command holds it while it waits for the UI thread.
+// takes the window lock, since a command holds it while it waits for the UI thread. The store
+// lock and the one-shot locks count as held state locks (base/held_locks.hpp): nobody waits for
+// the UI thread while holding one.
 class AppState {
  public:
   struct StartValues {
@@ -51,7 +54,7 @@ class AppState {
     Result<void> save() { return profiles::save_store(store_, file_); }
 
    private:
-    std::unique_lock<std::mutex> lock_;
+    CountedLock lock_;
     profiles::Store& store_;
     profiles::ProfilesFile& file_;
   };
@@ -64,13 +67,13 @@ class AppState {
   std::optional<std::string> take_notice() { return take(notice_lock_, notice_); }
   std::optional<std::string> take_auto_open() { return take(auto_open_lock_, auto_open_); }
   bool take_auto_managed() {
-    std::lock_guard lock(auto_managed_lock_);
+    const CountedLock lock(auto_managed_lock_);
     return std::exchange(auto_managed_, false);
   }
 
  private:
   static std::optional<std::string> take(std::mutex& lock, std::optional<std::string>& value) {
-    std::lock_guard guard(lock);
+    const CountedLock guard(lock);
     return std::exchange(value, std::nullopt);
   }
 

@@ -6,28 +6,30 @@ namespace verdanta::windows {
 
 namespace {
 
-// Error statuses that mean the server could not be reached or not be trusted: 1 common name
-// incorrect, 2 expired, 4 revoked, 5 invalid certificate, 6 unreachable, 7 timeout, 8 invalid
-// response, 9 aborted, 10 reset, 11 disconnected, 12 cannot connect, 13 host not resolved.
-// 3 (client certificate) and 14 (cancelled) are left to the engine.
-bool is_unreachable(int web_error_status) {
-  switch (web_error_status) {
-    case 1:
-    case 2:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
+// The server could not be reached or not be trusted. A client certificate the server asks for
+// and a cancelled load are left to the engine.
+bool is_unreachable(shell::WebErrorStatus status) {
+  using enum shell::WebErrorStatus;
+  switch (status) {
+    case certificate_common_name_is_incorrect:
+    case certificate_expired:
+    case certificate_revoked:
+    case certificate_is_invalid:
+    case server_unreachable:
+    case timeout:
+    case error_http_invalid_server_response:
+    case connection_aborted:
+    case connection_reset:
+    case disconnected:
+    case cannot_connect:
+    case host_name_not_resolved:
       return true;
-    default:
+    case unknown:
+    case client_certificate_contains_errors:
+    case operation_canceled:
       return false;
   }
+  return false;
 }
 
 bool is_gateway_failure(int http_status) {

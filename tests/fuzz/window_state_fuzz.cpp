@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "shell/gtk/window_state_text.hpp"
+#include "platform/window_state_text.hpp"
 
 using verdanta::fuzz::require;
-using namespace verdanta::shell::gtk;
+using namespace verdanta::platform;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const WindowStates states =

@@ -1,15 +1,76 @@
 #include "shell/fake/fake_shell.hpp"
 
+#include <future>
 #include <utility>
 
 namespace verdanta::shell {
 
-bool FakeShell::has_window(std::string_view label) {
-  std::lock_guard guard(lock_);
-  return windows_.contains(label);
+FakeShell::~FakeShell() {
+  if (!ui_thread_.joinable()) {
+    return;
+  }
+  {
+    const std::lock_guard guard(ui_lock_);
+    ui_stopping_ = true;
+  }
+  ui_wake_.notify_all();
+  ui_thread_.join();
 }
 
-Result<void> FakeShell::create_window(const WindowSettings& settings) {
+void FakeShell::start_ui_thread() {
+  std::promise<void> started;
+  auto ready = started.get_future();
+  ui_thread_ = std::thread([this, &started] {
+    ui_id_ = std::this_thread::get_id();
+    started.set_value();
+    run_ui_thread();
+  });
+  ready.wait();
+}
+
+// Takes the queue's lock only to take a task, never while the task runs.
+void FakeShell::run_ui_thread() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock guard(ui_lock_);
+      ui_wake_.wait(guard, [this] { return ui_stopping_ || !ui_tasks_.empty(); });
+      if (ui_stopping_) {
+        ui_tasks_.clear();
+        return;
+      }
+      task = std::move(ui_tasks_.front());
+      ui_tasks_.pop_front();
+    }
+    task();
+  }
+}
+
+bool FakeShell::on_ui_thread_impl() const {
+  return !ui_thread_.joinable() || std::this_thread::get_id() == ui_id_;
+}
+
+void FakeShell::dispatch_impl(std::function<void()> task) {
+  {
+    const std::lock_guard guard(ui_lock_);
+    if (ui_stopping_) {
+      return;
+    }
+    ui_tasks_.push_back(std::move(task));
+  }
+  ui_wake_.notify_one();
+}
+
+WindowLabels FakeShell::open_windows_impl() {
+  std::lock_guard guard(lock_);
+  WindowLabels labels;
+  for (const auto& [label, window] : windows_) {
+    labels.insert(label);
+  }
+  return labels;
+}
+
+Result<void> FakeShell::create_window_impl(const WindowSettings& settings) {
   std::lock_guard guard(lock_);
   if (create_error_) {
     return fail(*std::exchange(create_error_, std::nullopt));
@@ -25,28 +86,28 @@ Result<void> FakeShell::create_window(const WindowSettings& settings) {
   return {};
 }
 
-void FakeShell::show_window(std::string_view label) {
+void FakeShell::show_window_impl(std::string_view label) {
   std::lock_guard guard(lock_);
   if (windows_.contains(label)) {
     shown_.emplace_back(label);
   }
 }
 
-void FakeShell::set_title(std::string_view label, std::string_view title) {
+void FakeShell::set_title_impl(std::string_view label, std::string_view title) {
   std::lock_guard guard(lock_);
   if (auto it = windows_.find(label); it != windows_.end()) {
     it->second.title = title;
   }
 }
 
-void FakeShell::set_title_bar_color(std::string_view label, std::optional<Rgb> color) {
+void FakeShell::set_title_bar_color_impl(std::string_view label, std::optional<Rgb> color) {
   std::lock_guard guard(lock_);
   if (auto it = windows_.find(label); it != windows_.end()) {
     it->second.title_bar_color = color;
   }
 }
 
-void FakeShell::request_close(std::string_view label) {
+void FakeShell::request_close_impl(std::string_view label) {
   std::lock_guard guard(lock_);
   close_requests_.emplace_back(label);
   if (auto it = windows_.find(label); it != windows_.end()) {
@@ -54,7 +115,7 @@ void FakeShell::request_close(std::string_view label) {
   }
 }
 
-void FakeShell::destroy_window(std::string_view label) {
+void FakeShell::destroy_window_impl(std::string_view label) {
   std::lock_guard guard(lock_);
   if (auto it = windows_.find(label); it != windows_.end()) {
     destroyed_.emplace_back(label);
@@ -62,7 +123,7 @@ void FakeShell::destroy_window(std::string_view label) {
   }
 }
 
-Result<void> FakeShell::evaluate_script(std::string_view label, std::string_view script) {
+Result<void> FakeShell::evaluate_script_impl(std::string_view label, std::string_view script) {
   std::lock_guard guard(lock_);
   auto it = windows_.find(label);
   if (it == windows_.end()) {
@@ -72,7 +133,7 @@ Result<void> FakeShell::evaluate_script(std::string_view label, std::string_view
   return {};
 }
 
-std::optional<std::string> FakeShell::current_address(std::string_view label) {
+std::optional<std::string> FakeShell::current_address_impl(std::string_view label) {
   std::lock_guard guard(lock_);
   auto it = windows_.find(label);
   if (it == windows_.end()) {
@@ -81,7 +142,7 @@ std::optional<std::string> FakeShell::current_address(std::string_view label) {
   return it->second.address;
 }
 
-Result<void> FakeShell::install_offline_redirect(
+Result<void> FakeShell::install_offline_redirect_impl(
     std::string_view label, std::string offline_address,
     std::function<bool(const LoadOutcome&)> wants_offline_page) {
   std::lock_guard guard(lock_);

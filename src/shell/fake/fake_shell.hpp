@@ -1,8 +1,11 @@
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/shell.hpp"
@@ -10,7 +13,9 @@
 namespace verdanta::shell {
 
 // An in-memory shell for tests: windows are records, every request is remembered, and spawned
-// tasks wait until the test runs them. Safe to call from many threads.
+// tasks wait until the test runs them. Safe to call from many threads. Its operations run on the
+// caller's thread, or, once the test starts one, on a UI thread of its own, for which callers on
+// other threads wait as they would for a real shell's.
 class FakeShell final : public Shell {
  public:
   struct Window {
@@ -23,22 +28,15 @@ class FakeShell final : public Shell {
     std::vector<std::string> scripts;
   };
 
-  bool has_window(std::string_view label) override;
-  Result<void> create_window(const WindowSettings& settings) override;
-  void show_window(std::string_view label) override;
-  void set_title(std::string_view label, std::string_view title) override;
-  void set_title_bar_color(std::string_view label, std::optional<Rgb> color) override;
-  void request_close(std::string_view label) override;
-  void destroy_window(std::string_view label) override;
-  Result<void> evaluate_script(std::string_view label, std::string_view script) override;
-  std::optional<std::string> current_address(std::string_view label) override;
-  Result<void> install_offline_redirect(
-      std::string_view label, std::string offline_address,
-      std::function<bool(const LoadOutcome&)> wants_offline_page) override;
   Result<void> open_in_default_application(const std::string& address) override;
   void spawn(std::function<void()> task) override;
 
+  FakeShell() = default;
+  // Stops the UI thread; what it has not run yet is dropped, which releases its waiters.
+  ~FakeShell() override;
+
   // Test controls.
+  void start_ui_thread();
   void add_window(const std::string& label, const std::string& address);
   void navigate(const std::string& label, const std::string& address);
   void fail_next_create(std::string error);
@@ -52,6 +50,23 @@ class FakeShell final : public Shell {
   std::vector<std::string> destroyed();
   std::vector<std::string> opened_externally();
 
+ protected:
+  // Without a UI thread of its own, every operation runs on its caller's thread.
+  bool on_ui_thread_impl() const override;
+  void dispatch_impl(std::function<void()> task) override;
+  WindowLabels open_windows_impl() override;
+  Result<void> create_window_impl(const WindowSettings& settings) override;
+  void show_window_impl(std::string_view label) override;
+  void set_title_impl(std::string_view label, std::string_view title) override;
+  void set_title_bar_color_impl(std::string_view label, std::optional<Rgb> color) override;
+  void request_close_impl(std::string_view label) override;
+  void destroy_window_impl(std::string_view label) override;
+  Result<void> evaluate_script_impl(std::string_view label, std::string_view script) override;
+  std::optional<std::string> current_address_impl(std::string_view label) override;
+  Result<void> install_offline_redirect_impl(
+      std::string_view label, std::string offline_address,
+      std::function<bool(const LoadOutcome&)> wants_offline_page) override;
+
  private:
   std::mutex lock_;
   std::map<std::string, Window, std::less<>> windows_;
@@ -62,6 +77,14 @@ class FakeShell final : public Shell {
   std::vector<std::function<void()>> spawned_;
   std::optional<std::string> create_error_;
   std::optional<std::string> open_error_;
+
+  void run_ui_thread();
+  std::mutex ui_lock_;
+  std::condition_variable ui_wake_;
+  std::deque<std::function<void()>> ui_tasks_;
+  bool ui_stopping_ = false;
+  std::thread::id ui_id_;
+  std::thread ui_thread_;
 };
 
 }  // namespace verdanta::shell

@@ -73,10 +73,15 @@ gboolean send_answer(gpointer data) {
   JSCValue* value = jsc_value_new_string(pending->context, pending->envelope.c_str());
   webkit_script_message_reply_return_value(pending->reply, value);
   g_object_unref(value);
+  return G_SOURCE_REMOVE;
+}
+
+// Also when the loop ends before the answer went out: the page is gone with it.
+void free_answer(gpointer data) {
+  auto* pending = static_cast<PendingAnswer*>(data);
   webkit_script_message_reply_unref(pending->reply);
   g_object_unref(pending->context);
   delete pending;
-  return G_SOURCE_REMOVE;
 }
 
 // The shell's own permission: only pages of the asset origin (scheme and host) may call.
@@ -106,6 +111,7 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
   if (!shows_asset_page(endpoint->view) || !jsc_value_is_string(message)) {
     pending->envelope = envelope({false, std::string("\"") + kBridgeRefusal + "\""});
     send_answer(pending);
+    free_answer(pending);
     return TRUE;
   }
   char* text = jsc_value_to_string(message);
@@ -114,7 +120,7 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
   endpoint->shell->spawn(
       [handler = endpoint->handler, label = endpoint->label, call = std::move(call), pending] {
         pending->envelope = envelope(handler(label, call));
-        g_idle_add(send_answer, pending);
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, send_answer, pending, free_answer);
       });
   return TRUE;
 }

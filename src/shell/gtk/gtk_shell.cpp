@@ -6,17 +6,15 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
-#include <mutex>
-#include <set>
 #include <utility>
 
+#include "platform/window_state.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/command_bridge.hpp"
 #include "shell/gtk/desktop_notices.hpp"
 #include "shell/gtk/hand_over_watch.hpp"
 #include "shell/gtk/ui_thread.hpp"
 #include "shell/gtk/web_window.hpp"
-#include "shell/gtk/window_state.hpp"
 
 namespace verdanta::shell::gtk {
 
@@ -27,13 +25,10 @@ struct GtkShellParts {
         window_state(options.window_state_file) {}
 
   GtkShellOptions options;
+  UiThread ui_thread;
   AssetScheme assets;
-  WindowStateFile window_state;
+  platform::WindowStateFile window_state;
   std::map<std::string, WebWindow*, std::less<>> windows;
-  // The labels of `windows`, for the commands' look-ups without a trip to the UI thread (the
-  // selection page's snapshot makes one per profile). Changed only on the UI thread.
-  std::mutex labels_lock;
-  std::set<std::string, std::less<>> labels;
   GThreadPool* runtime = nullptr;
   GMainLoop* loop = nullptr;
   std::unique_ptr<HandOverWatch> hand_overs;
@@ -55,9 +50,28 @@ WebWindow* find_window(GtkShellParts& parts, std::string_view label) {
   return it == parts.windows.end() ? nullptr : it->second;
 }
 
+std::string missing_window(std::string_view label) {
+  return "Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.";
+}
+
 void quit_when_no_window_is_left(GtkShellParts& parts) {
   if (parts.windows.empty() && parts.loop != nullptr) {
     g_main_loop_quit(parts.loop);
+  }
+}
+
+// Once the loop has ended: no later start is listened for, what was handed to the UI thread runs
+// or is dropped, and the commands still running finish before the pool goes. A command that
+// waits for the UI thread now gets the shell's "ending" answer instead of waiting for ever.
+void stop_runtime(GtkShellParts& parts) {
+  if (parts.runtime == nullptr) {
+    return;
+  }
+  parts.hand_overs.reset();
+  parts.ui_thread.close();
+  g_thread_pool_free(std::exchange(parts.runtime, nullptr), FALSE, TRUE);
+  // The answers of the last commands, to pages that may still be there.
+  while (g_main_context_iteration(g_main_context_default(), FALSE)) {
   }
 }
 
@@ -86,7 +100,6 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("Es gibt keine Anzeige, auf der sich ein Fenster öffnen ließe.");
   }
-  mark_ui_thread();
   return std::unique_ptr<GtkShell>(new GtkShell(std::move(options)));
 }
 
@@ -102,31 +115,23 @@ GtkShell::GtkShell(GtkShellOptions options)
 
 GtkShell::~GtkShell() {
   while (!parts_->windows.empty()) {
-    gtk_widget_destroy(parts_->windows.begin()->second->window);
+    gtk_widget_destroy(parts_->windows.begin()->second->window());
   }
   end_desktop_notices();
+  stop_runtime(*parts_);
   g_main_loop_unref(parts_->loop);
-  // Running commands are not waited for: the process is ending.
 }
 
 Result<void> GtkShell::run(std::function<Result<void>()> set_up) {
   Result<void> outcome;
-  struct SetUp {
-    std::function<Result<void>()> work;
-    Result<void>* outcome;
-    GMainLoop* loop;
-  } start{std::move(set_up), &outcome, parts_->loop};
-  g_idle_add(
-      [](gpointer data) -> gboolean {
-        auto* set_up_call = static_cast<SetUp*>(data);
-        *set_up_call->outcome = set_up_call->work();
-        if (!set_up_call->outcome->ok()) {
-          g_main_loop_quit(set_up_call->loop);
-        }
-        return G_SOURCE_REMOVE;
-      },
-      &start);
+  parts_->ui_thread.dispatch([&] {
+    outcome = set_up();
+    if (!outcome.ok()) {
+      g_main_loop_quit(parts_->loop);
+    }
+  });
   g_main_loop_run(parts_->loop);
+  stop_runtime(*parts_);
   return outcome;
 }
 
@@ -143,132 +148,116 @@ void GtkShell::watch_hand_over(int listening_socket, std::function<void()> on_ha
       });
 }
 
-bool GtkShell::has_window(std::string_view label) {
-  std::lock_guard guard(parts_->labels_lock);
-  return parts_->labels.contains(label);
+bool GtkShell::on_ui_thread_impl() const {
+  return parts_->ui_thread.is_current();
 }
 
-Result<void> GtkShell::create_window(const WindowSettings& settings) {
-  return run_on_ui_thread_for<Result<void>>([&]() -> Result<void> {
-    if (find_window(*parts_, settings.label) != nullptr) {
-      return fail("Es gibt schon ein Fenster mit der Bezeichnung „" + settings.label + "“.");
-    }
-    WindowEnvironment environment{
-        .shell = *this,
-        .assets = parts_->assets,
-        .window_state = parts_->window_state,
-        .bridge_handler = parts_->bridge_handler,
-        .automation = parts_->options.automation,
-        .on_destroyed =
-            [this](const std::string& label) {
-              parts_->windows.erase(label);
-              std::lock_guard guard(parts_->labels_lock);
-              parts_->labels.erase(label);
-              quit_when_no_window_is_left(*parts_);
-            },
-        .automation_view = [this]() -> WebKitWebView* {
-          for (auto& [label, window] : parts_->windows) {
-            if (window->has_bridge) {
-              return window->view;
-            }
+void GtkShell::dispatch_impl(std::function<void()> task) {
+  parts_->ui_thread.dispatch(std::move(task));
+}
+
+WindowLabels GtkShell::open_windows_impl() {
+  WindowLabels labels;
+  for (const auto& [label, window] : parts_->windows) {
+    labels.insert(label);
+  }
+  return labels;
+}
+
+Result<void> GtkShell::create_window_impl(const WindowSettings& settings) {
+  if (find_window(*parts_, settings.label) != nullptr) {
+    return fail("Es gibt schon ein Fenster mit der Bezeichnung „" + settings.label + "“.");
+  }
+  WindowEnvironment environment{
+      .shell = *this,
+      .assets = parts_->assets,
+      .window_state = parts_->window_state,
+      .bridge_handler = parts_->bridge_handler,
+      .automation = parts_->options.automation,
+      .on_destroyed =
+          [this](const std::string& label) {
+            parts_->windows.erase(label);
+            quit_when_no_window_is_left(*parts_);
+          },
+      .automation_view = [this]() -> WebKitWebView* {
+        for (auto& [label, window] : parts_->windows) {
+          if (window->has_bridge()) {
+            return window->view();
           }
-          return nullptr;
-        },
-    };
-    auto window = WebWindow::open(settings, environment);
-    if (!window) {
-      return fail(window.error());
-    }
-    parts_->windows.emplace(settings.label, *window);
-    {
-      std::lock_guard guard(parts_->labels_lock);
-      parts_->labels.insert(settings.label);
-    }
-    if (parts_->activation_token) {
-      (*window)->show(std::exchange(parts_->activation_token, std::nullopt));
-    }
-    return {};
-  });
+        }
+        return nullptr;
+      },
+  };
+  auto window = WebWindow::open(settings, environment);
+  if (!window) {
+    return fail(window.error());
+  }
+  parts_->windows.emplace(settings.label, *window);
+  if (parts_->activation_token) {
+    (*window)->show(std::exchange(parts_->activation_token, std::nullopt));
+  }
+  return {};
 }
 
-void GtkShell::show_window(std::string_view label) {
-  run_on_ui_thread([&] {
-    if (auto* window = find_window(*parts_, label)) {
-      window->show(std::exchange(parts_->activation_token, std::nullopt));
-    }
-  });
+void GtkShell::show_window_impl(std::string_view label) {
+  if (auto* window = find_window(*parts_, label)) {
+    window->show(std::exchange(parts_->activation_token, std::nullopt));
+  }
 }
 
-void GtkShell::set_title(std::string_view label, std::string_view title) {
-  run_on_ui_thread([&] {
-    if (auto* window = find_window(*parts_, label)) {
-      window->set_title(title);
-    }
-  });
+void GtkShell::set_title_impl(std::string_view label, std::string_view title) {
+  if (auto* window = find_window(*parts_, label)) {
+    window->set_title(title);
+  }
 }
 
-void GtkShell::set_title_bar_color(std::string_view label, std::optional<Rgb> color) {
-  run_on_ui_thread([&] {
-    if (auto* window = find_window(*parts_, label)) {
-      window->set_title_bar_color(color);
-    }
-  });
+void GtkShell::set_title_bar_color_impl(std::string_view label, std::optional<Rgb> color) {
+  if (auto* window = find_window(*parts_, label)) {
+    window->set_title_bar_color(color);
+  }
 }
 
-void GtkShell::request_close(std::string_view label) {
-  run_on_ui_thread([&] {
-    if (auto* window = find_window(*parts_, label)) {
-      gtk_window_close(GTK_WINDOW(window->window));
-    }
-  });
+void GtkShell::request_close_impl(std::string_view label) {
+  if (auto* window = find_window(*parts_, label)) {
+    gtk_window_close(GTK_WINDOW(window->window()));
+  }
 }
 
-void GtkShell::destroy_window(std::string_view label) {
-  run_on_ui_thread([&] {
-    if (auto* window = find_window(*parts_, label)) {
-      gtk_widget_destroy(window->window);
-    }
-  });
+void GtkShell::destroy_window_impl(std::string_view label) {
+  if (auto* window = find_window(*parts_, label)) {
+    gtk_widget_destroy(window->window());
+  }
 }
 
-Result<void> GtkShell::evaluate_script(std::string_view label, std::string_view script) {
-  return run_on_ui_thread_for<Result<void>>([&]() -> Result<void> {
-    auto* window = find_window(*parts_, label);
-    if (window == nullptr) {
-      return fail("Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.");
-    }
-    webkit_web_view_evaluate_javascript(window->view, script.data(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
-    return {};
-  });
+Result<void> GtkShell::evaluate_script_impl(std::string_view label, std::string_view script) {
+  auto* window = find_window(*parts_, label);
+  if (window == nullptr) {
+    return fail(missing_window(label));
+  }
+  webkit_web_view_evaluate_javascript(window->view(), script.data(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+  return {};
 }
 
-std::optional<std::string> GtkShell::current_address(std::string_view label) {
-  return run_on_ui_thread_for<std::optional<std::string>>([&]() -> std::optional<std::string> {
-    auto* window = find_window(*parts_, label);
-    if (window == nullptr) {
-      return std::nullopt;
-    }
-    const char* uri = webkit_web_view_get_uri(window->view);
-    if (uri == nullptr) {
-      return std::nullopt;
-    }
-    return std::string(uri);
-  });
+std::optional<std::string> GtkShell::current_address_impl(std::string_view label) {
+  auto* window = find_window(*parts_, label);
+  const char* uri = window != nullptr ? webkit_web_view_get_uri(window->view()) : nullptr;
+  if (uri == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(uri);
 }
 
-Result<void> GtkShell::install_offline_redirect(
+Result<void> GtkShell::install_offline_redirect_impl(
     std::string_view label, std::string offline_address,
     std::function<bool(const LoadOutcome&)> wants_offline_page) {
-  return run_on_ui_thread_for<Result<void>>([&]() -> Result<void> {
-    auto* window = find_window(*parts_, label);
-    if (window == nullptr) {
-      return fail("Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.");
-    }
-    window->set_offline_redirect(std::move(offline_address), std::move(wants_offline_page));
-    return {};
-  });
+  auto* window = find_window(*parts_, label);
+  if (window == nullptr) {
+    return fail(missing_window(label));
+  }
+  window->set_offline_redirect(std::move(offline_address), std::move(wants_offline_page));
+  return {};
 }
 
 Result<void> GtkShell::open_in_default_application(const std::string& address) {
@@ -281,7 +270,11 @@ Result<void> GtkShell::open_in_default_application(const std::string& address) {
   return {};
 }
 
+// After the runtime has stopped only the UI thread is left to ask, and nothing runs any more.
 void GtkShell::spawn(std::function<void()> task) {
+  if (parts_->runtime == nullptr) {
+    return;
+  }
   g_thread_pool_push(parts_->runtime, new std::function<void()>(std::move(task)), nullptr);
 }
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "shell/gtk/single_instance.hpp"
+#include "platform/linux/single_instance.hpp"
 
 namespace verdanta::shell::gtk {
 
@@ -37,7 +37,7 @@ gboolean HandOverWatch::on_incoming(gint socket, GIOCondition, gpointer self) {
   if (fd < 0) {
     return G_SOURCE_CONTINUE;
   }
-  if (!peer_is_same_user(fd)) {
+  if (!platform::peer_is_same_user(fd)) {
     close(fd);
     return G_SOURCE_CONTINUE;
   }
@@ -63,7 +63,7 @@ gboolean HandOverWatch::on_readable(gint fd, GIOCondition, gpointer data) {
     if (got > 0) {
       connection.received.append(buffer, static_cast<std::size_t>(got));
     }
-    if (got > 0 && connection.received.size() <= kHandOverLimit) {
+    if (got > 0 && connection.received.size() <= platform::kHandOverLimit) {
       continue;
     }
     // The end of the message, a read error, or more than a hand-over ever holds.
@@ -84,7 +84,7 @@ gboolean HandOverWatch::on_time_limit(gpointer data) {
 void HandOverWatch::end(Connection& connection, bool complete) {
   close(connection.fd);
   std::optional<std::string> token =
-      complete ? decode_hand_over(connection.received).activation_token : std::nullopt;
+      complete ? platform::decode_hand_over(connection.received).activation_token : std::nullopt;
   connections_.erase(connection.fd);
   if (complete) {
     on_hand_over_(std::move(token));

@@ -1,24 +1,28 @@
 #pragma once
 
 #include <functional>
-#include <optional>
-#include <utility>
+#include <mutex>
+#include <thread>
 
 namespace verdanta::shell::gtk {
 
-// Makes the calling thread the UI thread: the one that runs the GTK main loop.
-void mark_ui_thread();
-bool on_ui_thread();
+// The thread that made it, which runs the GTK main loop, and the work handed to that thread.
+class UiThread {
+ public:
+  UiThread();
 
-// Runs `work` on the UI thread and waits until it has run. Called on the UI thread itself it
-// runs `work` at once: queueing it there and waiting would wait forever.
-void run_on_ui_thread(const std::function<void()>& work);
+  bool is_current() const;
+  // Queues `task` on the default main context and returns at once; the task is destroyed once
+  // it has run, or at once, unrun, when the thread has closed.
+  void dispatch(std::function<void()> task);
+  // After the main loop: runs what was queued so far, and from now on drops what comes.
+  void close();
 
-template <class T>
-T run_on_ui_thread_for(const std::function<T()>& work) {
-  std::optional<T> result;
-  run_on_ui_thread([&] { result.emplace(work()); });
-  return std::move(*result);
-}
+ private:
+  std::thread::id id_;
+  // Keeps closing and queueing apart, so that nothing queued before the close is left unrun.
+  std::mutex closing_;
+  bool closed_ = false;
+};
 
 }  // namespace verdanta::shell::gtk

@@ -3,8 +3,6 @@
 #include <deque>
 #include <utility>
 
-#include "shell/gtk/load_outcome.hpp"
-
 namespace verdanta::shell::gtk {
 namespace {
 
@@ -122,41 +120,22 @@ class ViewFence {
     }
   }
 
-  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     if (event != WEBKIT_LOAD_COMMITTED) {
       return;
     }
     static_cast<ViewFence*>(self)->showed_page_ = true;
-    // A gateway's 502, 503 or 504 is a successful load for WebKit.
-    WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
-    WebKitURIResponse* response =
-        resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
-    const int status =
-        response != nullptr ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
-    static_cast<ViewFence*>(self)->redirect_if_offline(
-        {.success = true, .web_error_status = 0, .http_status = status});
   }
 
-  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+  // True ends the failure here: no error page, and no offline page either.
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*,
                                  gpointer self) {
-    auto* fence = static_cast<ViewFence*>(self);
-    if (uri != nullptr && fence->refuses_failed_load(uri)) {
-      return TRUE;
-    }
-    const int status = error != nullptr ? web_error_status(*error) : 0;
-    // True suppresses WebKit's own error page.
-    return fence->redirect_if_offline(
-        {.success = false, .web_error_status = status, .http_status = 0});
+    return uri != nullptr && static_cast<ViewFence*>(self)->refuses_failed_load(uri);
   }
 
   static gboolean on_load_failed_tls(WebKitWebView*, gchar* uri, GTlsCertificate*,
-                                     GTlsCertificateFlags flags, gpointer self) {
-    auto* fence = static_cast<ViewFence*>(self);
-    if (uri != nullptr && fence->refuses_failed_load(uri)) {
-      return TRUE;
-    }
-    return fence->redirect_if_offline(
-        {.success = false, .web_error_status = certificate_error_status(flags), .http_status = 0});
+                                     GTlsCertificateFlags, gpointer self) {
+    return uri != nullptr && static_cast<ViewFence*>(self)->refuses_failed_load(uri);
   }
 
   // A foreign load that fails before its response was never decided: it is decided now, so the
@@ -192,15 +171,6 @@ class ViewFence {
           return G_SOURCE_REMOVE;
         },
         g_object_ref(view_), g_object_unref);
-  }
-
-  bool redirect_if_offline(const LoadOutcome& outcome) {
-    if (!rules_->offline_address || !rules_->wants_offline_page ||
-        !rules_->wants_offline_page(outcome)) {
-      return false;
-    }
-    webkit_web_view_load_uri(view_, rules_->offline_address->c_str());
-    return true;
   }
 
   static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {

@@ -11,13 +11,10 @@
 
 namespace verdanta::shell::gtk {
 
-// What a window's views are held to: its navigation and new-window hooks and its offline
-// redirect. One per window, shared by the window's own view and by each popup it opens, so that
-// an offline redirect installed later reaches the popups too. UI thread only.
+// What a window's views are held to: its navigation and new-window hooks. One per window,
+// shared by the window's own view and by each popup it opens. UI thread only.
 struct FenceRules {
   WindowHooks hooks;
-  std::optional<std::string> offline_address;
-  std::function<bool(const LoadOutcome&)> wants_offline_page;
 };
 
 // How a view came to be.
@@ -32,7 +29,7 @@ enum class ViewStart {
 using PopupHost = std::function<WebKitWebView*(WebKitWebView* opener, ViewStart start)>;
 
 // Holds one web view to its window's rules for as long as the view lives: top-level navigations
-// and new windows go through the hooks, and failed loads through the offline redirect. Any view
+// and new windows go through the hooks. A failed load it refuses ends at the fence. Any view
 // can carry one: a window's own view and every popup's. A popup whose first page is refused
 // closes, since it has nothing to show.
 void attach_view_fence(WebKitWebView* view, ViewStart start, std::shared_ptr<FenceRules> rules,

@@ -6,11 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/gtk/gtk_shell.hpp"  // AssetFile: the toolkit-free description of one embedded file
+#include "shell/shell.hpp"
 
 namespace verdanta::shell::win32 {
 
-using AssetFile = gtk::AssetFile;
 using FindAsset = std::function<std::optional<AssetFile>(std::string_view path)>;
 
 // What the asset origin answers one request with, in the terms WebView2's responses take.

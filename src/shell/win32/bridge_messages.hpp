@@ -5,12 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/gtk/gtk_shell.hpp"  // BridgeAnswer, BridgeHandler: toolkit-free bridge values
+#include "shell/shell.hpp"
 
 namespace verdanta::shell::win32 {
-
-using BridgeAnswer = gtk::BridgeAnswer;
-using BridgeHandler = gtk::BridgeHandler;
 
 // The page's side of the command bridge, added to every document of a window with the bridge:
 // in the top document only it defines `window.verdantaBridge.invoke(command, args)`, which posts

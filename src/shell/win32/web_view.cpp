@@ -8,6 +8,30 @@ namespace verdanta::shell::win32 {
 
 namespace {
 
+// The runtime's statuses carry the same numbers; those newer than the offline decision knows
+// (a failed redirect, credentials asked for) count as unknown.
+WebErrorStatus web_error_status(COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  switch (status) {
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED:
+      return static_cast<WebErrorStatus>(status);
+    default:
+      return WebErrorStatus::unknown;
+  }
+}
+
 using EnvironmentDone = ComCallback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                                     IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                                     HRESULT, ICoreWebView2Environment*>;
@@ -258,7 +282,7 @@ Result<void> WebView::install_offline_redirect(
             return read;
           }
         }
-        if (wants(LoadOutcome{success != FALSE, static_cast<int>(status), http_status})) {
+        if (wants(LoadOutcome{success != FALSE, web_error_status(status), http_status})) {
           sender->Navigate(offline.c_str());
         }
         return S_OK;

@@ -3,13 +3,13 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include <future>
 #include <iostream>
+#include <memory>
 #include <mutex>
 
-#include "url/url.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
+#include "url/url.hpp"
 
 namespace verdanta::shell::win32 {
 
@@ -19,24 +19,14 @@ constexpr const wchar_t* kDispatcherClass = L"VerdantaDispatcher";
 constexpr UINT kRunTask = WM_APP + 1;
 constexpr UINT kRunLater = WM_APP + 2;
 
-// One task handed to the UI thread; the poster waits for `done`.
-struct Job {
-  const std::function<void()>& task;
-  std::promise<void> done;
-};
-
 std::string missing_window(std::string_view label) {
   return "Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.";
 }
 
-void run_job(LPARAM lparam) {
-  auto* job = reinterpret_cast<Job*>(lparam);
-  job->task();
-  job->done.set_value();
-}
-
-void run_later(LPARAM lparam) {
-  std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lparam));
+// Both kinds of message carry a task that the message owns.
+void run_task(LPARAM lparam) {
+  const std::unique_ptr<std::function<void()>> task(
+      reinterpret_cast<std::function<void()>*>(lparam));
   (*task)();
 }
 
@@ -106,31 +96,24 @@ Win32Shell::~Win32Shell() {
 
 LRESULT CALLBACK Win32Shell::dispatcher_procedure(HWND window, UINT message, WPARAM wparam,
                                                   LPARAM lparam) {
-  if (message == kRunTask) {
-    run_job(lparam);
-    return 0;
-  }
-  if (message == kRunLater) {
-    run_later(lparam);
+  if (message == kRunTask || message == kRunLater) {
+    run_task(lparam);
     return 0;
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-void Win32Shell::on_ui_thread(const std::function<void()>& task) {
-  if (GetCurrentThreadId() == ui_thread_) {
-    task();
-    return;
+bool Win32Shell::on_ui_thread_impl() const {
+  return GetCurrentThreadId() == ui_thread_;
+}
+
+void Win32Shell::dispatch_impl(std::function<void()> task) {
+  auto queued = std::make_unique<std::function<void()>>(std::move(task));
+  const std::lock_guard lock(loop_end_);
+  if (!loop_ended_ &&
+      PostMessageW(dispatcher_, kRunTask, 0, reinterpret_cast<LPARAM>(queued.get()))) {
+    queued.release();  // the message owns it now
   }
-  Job job{task, {}};
-  std::future<void> done = job.done.get_future();
-  {
-    const std::lock_guard lock(loop_end_);
-    if (loop_ended_ || !PostMessageW(dispatcher_, kRunTask, 0, reinterpret_cast<LPARAM>(&job))) {
-      return;
-    }
-  }
-  done.wait();
 }
 
 void Win32Shell::post_to_ui(std::function<void()> task) {
@@ -154,7 +137,7 @@ Result<void> Win32Shell::run(const std::function<Result<void>()>& set_up) {
   const std::lock_guard lock(loop_end_);
   while (PeekMessageW(&message, dispatcher_, kRunTask, kRunLater, PM_REMOVE)) {
     if (message.message == kRunTask) {
-      run_job(message.lParam);
+      run_task(message.lParam);
     } else {
       delete reinterpret_cast<std::function<void()>*>(message.lParam);
     }
@@ -176,170 +159,150 @@ void Win32Shell::forget(const std::string& label) {
   }
 }
 
-bool Win32Shell::has_window(std::string_view label) {
-  bool found = false;
-  on_ui_thread([&] { found = find(label) != nullptr; });
-  return found;
+WindowLabels Win32Shell::open_windows_impl() {
+  WindowLabels labels;
+  for (const auto& [label, window] : windows_) {
+    labels.insert(label);
+  }
+  return labels;
 }
 
-Result<void> Win32Shell::create_window(const WindowSettings& settings) {
-  Result<void> created = fail("Das Programm wird gerade beendet.");
-  on_ui_thread([&] {
-    if (find(settings.label) != nullptr) {
-      created = fail("Es gibt schon ein Fenster mit der Bezeichnung „" + settings.label + "“.");
-      return;
+Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
+  if (find(settings.label) != nullptr) {
+    return fail("Es gibt schon ein Fenster mit der Bezeichnung „" + settings.label + "“.");
+  }
+  // Without a runtime no view can be made; the user is told why, once.
+  if (auto runtime = loader_.runtime_version(); !runtime) {
+    if (!told_missing_runtime_ && tell_missing_runtime_) {
+      told_missing_runtime_ = true;
+      tell_missing_runtime_();
     }
-    // Without a runtime no view can be made; the user is told why, once.
-    if (auto runtime = loader_.runtime_version(); !runtime) {
-      if (!told_missing_runtime_ && tell_missing_runtime_) {
-        told_missing_runtime_ = true;
-        tell_missing_runtime_();
-      }
-      created = fail(runtime.error());
-      return;
+    return fail(runtime.error());
+  }
+  const std::string label = settings.label;
+  ViewRules rules{label,
+                  settings.command_bridge,
+                  server_origin_of(settings),
+                  settings.data_folder / "site-permissions",
+                  nullptr,
+                  settings.asset_paths};
+  if (rules.server_origin) {
+    rules.decisions = read_site_decisions(rules.permissions_file);
+  }
+  TopLevelWindow::Handlers handlers;
+  handlers.on_menu = [on_menu = settings.hooks.on_menu, label](const std::string& item) {
+    if (on_menu) {
+      on_menu(label, item);
     }
-    const std::string label = settings.label;
-    ViewRules rules{label,
-                    settings.command_bridge,
-                    server_origin_of(settings),
-                    settings.data_folder / "site-permissions",
-                    nullptr,
-                    settings.asset_paths};
-    if (rules.server_origin) {
-      rules.decisions = read_site_decisions(rules.permissions_file);
+  };
+  handlers.on_resize = [this, label](const RECT& client) {
+    if (Window* window = find(label); window != nullptr && window->view) {
+      window->view->resize(client);
     }
-    TopLevelWindow::Handlers handlers;
-    handlers.on_menu = [on_menu = settings.hooks.on_menu, label](const std::string& item) {
-      if (on_menu) {
-        on_menu(label, item);
-      }
-    };
-    handlers.on_resize = [this, label](const RECT& client) {
-      if (Window* window = find(label); window != nullptr && window->view) {
-        window->view->resize(client);
-      }
-    };
-    handlers.on_destroying = [this, label](HWND closing) {
-      remember_placement(window_state_, label, closing);
-    };
-    handlers.on_destroyed = [this, label] { forget(label); };
-    auto frame = TopLevelWindow::create(settings, std::move(handlers));
-    if (!frame) {
-      created = fail(frame.error());
-      return;
-    }
-    // A view that cannot be finished later closes its window; the reason goes to the error
-    // output, since the caller has long had its answer.
-    auto view = WebView::attach(
-        loader_, (*frame)->handle(), settings.data_folder, settings.address, settings.hooks, rules,
-        services_, [this, label](Result<void> ready) {
-          if (!ready) {
-            std::cerr << "Das Fenster konnte nicht geöffnet werden: " << ready.error() << '\n';
-            if (Window* window = find(label)) {
-              window->frame->request_close();
-            }
+  };
+  handlers.on_destroying = [this, label](HWND closing) {
+    remember_placement(window_state_, label, closing);
+  };
+  handlers.on_destroyed = [this, label] { forget(label); };
+  auto frame = TopLevelWindow::create(settings, std::move(handlers));
+  if (!frame) {
+    return fail(frame.error());
+  }
+  // A view that cannot be finished later closes its window; the reason goes to the error
+  // output, since the caller has long had its answer.
+  auto view = WebView::attach(
+      loader_, (*frame)->handle(), settings.data_folder, settings.address, settings.hooks, rules,
+      services_, [this, label](Result<void> ready) {
+        if (!ready) {
+          std::cerr << "Das Fenster konnte nicht geöffnet werden: " << ready.error() << '\n';
+          if (Window* window = find(label)) {
+            window->frame->request_close();
           }
-        });
-    if (!view) {
-      created = fail(view.error());
-      return;
-    }
-    Window& window = windows_[label];
-    window.frame = std::move(frame).value();
-    window.view = std::move(view).value();
-    window.settings = settings;
-    window.rules = std::move(rules);
-    if (const auto remembered = window_state_.find(label)) {
-      restore_placement(window.frame->handle(), *remembered);
-    }
-    window.frame->show();
-    created = {};
-  });
-  return created;
+        }
+      });
+  if (!view) {
+    return fail(view.error());
+  }
+  Window& window = windows_[label];
+  window.frame = std::move(frame).value();
+  window.view = std::move(view).value();
+  window.settings = settings;
+  window.rules = std::move(rules);
+  if (const auto remembered = window_state_.find(label)) {
+    restore_placement(window.frame->handle(), *remembered);
+  }
+  window.frame->show();
+  return {};
 }
 
-void Win32Shell::show_window(std::string_view label) {
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      window->frame->show();
-    }
-  });
+void Win32Shell::show_window_impl(std::string_view label) {
+  if (Window* window = find(label)) {
+    window->frame->show();
+  }
 }
 
-void Win32Shell::set_title(std::string_view label, std::string_view title) {
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      window->settings.title = title;
-      window->frame->set_title(title);
-      for (const auto& popup : window->popups) {
-        popup->frame->set_title(title);
-      }
+void Win32Shell::set_title_impl(std::string_view label, std::string_view title) {
+  if (Window* window = find(label)) {
+    window->settings.title = title;
+    window->frame->set_title(title);
+    for (const auto& popup : window->popups) {
+      popup->frame->set_title(title);
     }
-  });
+  }
 }
 
-void Win32Shell::set_title_bar_color(std::string_view label, std::optional<Rgb> color) {
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      window->color = color;
-      window->frame->set_title_bar_color(color);
-      for (const auto& popup : window->popups) {
-        popup->frame->set_title_bar_color(color);
-      }
+void Win32Shell::set_title_bar_color_impl(std::string_view label, std::optional<Rgb> color) {
+  if (Window* window = find(label)) {
+    window->color = color;
+    window->frame->set_title_bar_color(color);
+    for (const auto& popup : window->popups) {
+      popup->frame->set_title_bar_color(color);
     }
-  });
+  }
 }
 
-void Win32Shell::request_close(std::string_view label) {
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      window->frame->request_close();
-    }
-  });
+void Win32Shell::request_close_impl(std::string_view label) {
+  if (Window* window = find(label)) {
+    window->frame->request_close();
+  }
 }
 
-void Win32Shell::destroy_window(std::string_view label) {
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      remember_placement(window_state_, std::string(label), window->frame->handle());
-      forget(std::string(label));
-    }
-  });
+void Win32Shell::destroy_window_impl(std::string_view label) {
+  if (Window* window = find(label)) {
+    remember_placement(window_state_, std::string(label), window->frame->handle());
+    forget(std::string(label));
+  }
 }
 
-Result<void> Win32Shell::evaluate_script(std::string_view label, std::string_view script) {
-  Result<void> handed = fail(missing_window(label));
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      handed = window->view->evaluate_script(script);
-    }
-  });
-  return handed;
+Result<void> Win32Shell::evaluate_script_impl(std::string_view label, std::string_view script) {
+  Window* window = find(label);
+  if (window == nullptr) {
+    return fail(missing_window(label));
+  }
+  return window->view->evaluate_script(script);
 }
 
-std::optional<std::string> Win32Shell::current_address(std::string_view label) {
-  std::optional<std::string> address;
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      address = window->view->current_address();
-    }
-  });
-  return address;
+std::optional<std::string> Win32Shell::current_address_impl(std::string_view label) {
+  Window* window = find(label);
+  if (window == nullptr) {
+    return std::nullopt;
+  }
+  return window->view->current_address();
 }
 
-Result<void> Win32Shell::install_offline_redirect(
+Result<void> Win32Shell::install_offline_redirect_impl(
     std::string_view label, std::string offline_address,
     std::function<bool(const LoadOutcome&)> wants_offline_page) {
-  Result<void> installed = fail(missing_window(label));
-  on_ui_thread([&] {
-    if (Window* window = find(label)) {
-      installed = window->view->install_offline_redirect(offline_address, wants_offline_page);
-      if (installed) {
-        window->offline_address = std::move(offline_address);
-        window->wants_offline_page = std::move(wants_offline_page);
-      }
-    }
-  });
+  Window* window = find(label);
+  if (window == nullptr) {
+    return fail(missing_window(label));
+  }
+  Result<void> installed =
+      window->view->install_offline_redirect(offline_address, wants_offline_page);
+  if (installed) {
+    window->offline_address = std::move(offline_address);
+    window->wants_offline_page = std::move(wants_offline_page);
+  }
   return installed;
 }
 

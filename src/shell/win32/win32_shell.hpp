@@ -45,20 +45,25 @@ class Win32Shell final : public Shell {
   // Fails with the set-up's failure.
   Result<void> run(const std::function<Result<void>()>& set_up);
 
-  bool has_window(std::string_view label) override;
-  Result<void> create_window(const WindowSettings& settings) override;
-  void show_window(std::string_view label) override;
-  void set_title(std::string_view label, std::string_view title) override;
-  void set_title_bar_color(std::string_view label, std::optional<Rgb> color) override;
-  void request_close(std::string_view label) override;
-  void destroy_window(std::string_view label) override;
-  Result<void> evaluate_script(std::string_view label, std::string_view script) override;
-  std::optional<std::string> current_address(std::string_view label) override;
-  Result<void> install_offline_redirect(
-      std::string_view label, std::string offline_address,
-      std::function<bool(const LoadOutcome&)> wants_offline_page) override;
   Result<void> open_in_default_application(const std::string& address) override;
   void spawn(std::function<void()> task) override;
+
+ protected:
+  bool on_ui_thread_impl() const override;
+  // Once the message loop has ended nothing runs any more: the task is dropped.
+  void dispatch_impl(std::function<void()> task) override;
+  WindowLabels open_windows_impl() override;
+  Result<void> create_window_impl(const WindowSettings& settings) override;
+  void show_window_impl(std::string_view label) override;
+  void set_title_impl(std::string_view label, std::string_view title) override;
+  void set_title_bar_color_impl(std::string_view label, std::optional<Rgb> color) override;
+  void request_close_impl(std::string_view label) override;
+  void destroy_window_impl(std::string_view label) override;
+  Result<void> evaluate_script_impl(std::string_view label, std::string_view script) override;
+  std::optional<std::string> current_address_impl(std::string_view label) override;
+  Result<void> install_offline_redirect_impl(
+      std::string_view label, std::string offline_address,
+      std::function<bool(const LoadOutcome&)> wants_offline_page) override;
 
  private:
   struct Popup {
@@ -81,10 +86,8 @@ class Win32Shell final : public Shell {
 
   Win32Shell(WebView2Loader loader, std::function<void()> tell_missing_runtime,
              Win32ShellOptions options, HWND dispatcher);
-  // Runs `task` on the UI thread and waits for it; on the UI thread itself it runs at once.
-  // Once the message loop has ended nothing runs any more.
-  void on_ui_thread(const std::function<void()>& task);
-  // Runs `task` on the UI thread once the current message is done; from any thread.
+  // Runs `task` on the UI thread once the current message is done; from any thread. Unlike a
+  // task someone waits for, it is dropped when the loop ends: no dialog outlives the windows.
   void post_to_ui(std::function<void()> task);
   void open_popup(const std::string& label, ICoreWebView2Environment* environment,
                   PendingPopup popup);

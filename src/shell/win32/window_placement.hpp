@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "shell/gtk/window_state.hpp"  // the toolkit-free window-state file
+#include "platform/window_state.hpp"
 
 namespace verdanta::shell::win32 {
 
-using gtk::WindowGeometry;
-using gtk::WindowStateFile;
+using platform::WindowGeometry;
+using platform::WindowStateFile;
 
 // Where a window is and how large, as the system keeps it: its normal (not maximised, not
 // minimised) frame in workspace coordinates, in physical pixels, and whether it is maximised or

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
       if (outcome.success) {
         std::printf("loaded\n");
       } else {
-        std::printf("failed %d\n", outcome.web_error_status);
+        std::printf("failed %d\n", static_cast<int>(outcome.web_error_status));
       }
       std::fflush(stdout);
       g_idle_add(close_window, &shell);

@@ -28,7 +28,7 @@
 #include "commands/browser_data_cleanup.hpp"
 #include "commands/caller_check.hpp"
 #include "gtk_windows.hpp"
-#include "shell/gtk/single_instance.hpp"
+#include "platform/linux/single_instance.hpp"
 #include "state/app_state.hpp"
 
 namespace verdanta::shell::gtk {
@@ -461,9 +461,9 @@ TEST_F(GtkShellTest, OfflineRedirectFollowsTheDecisionOnEachOutcome) {
     bool redirected;
     LoadOutcome expected;
   } rows[] = {
-      {refused, true, {false, 12, 0}},
-      {server_.base() + "/status/503", true, {true, 0, 503}},
-      {server_.base() + "/status/500", false, {true, 0, 500}},
+      {refused, true, {false, WebErrorStatus::cannot_connect, 0}},
+      {server_.base() + "/status/503", true, {true, WebErrorStatus::unknown, 503}},
+      {server_.base() + "/status/500", false, {true, WebErrorStatus::unknown, 500}},
   };
   int number = 0;
   for (const auto& row : rows) {
@@ -474,7 +474,8 @@ TEST_F(GtkShellTest, OfflineRedirectFollowsTheDecisionOnEachOutcome) {
                     ->install_offline_redirect(label, "verdanta://app/blank.html#offline",
                                                [outcomes](const LoadOutcome& outcome) {
                                                  outcomes->push_back(outcome);
-                                                 return outcome.web_error_status == 12 ||
+                                                 return outcome.web_error_status ==
+                                                            WebErrorStatus::cannot_connect ||
                                                         outcome.http_status == 503;
                                                })
                     .ok());
@@ -610,12 +611,13 @@ TEST_F(GtkShellTest, OneWindowPerLabelAndTheLoopEndsWithTheLastWindow) {
 
 TEST_F(GtkShellTest, ALaterStartReachesTheFirstOnItsUiThread) {
   std::filesystem::create_directories(folder_ / "run");
-  auto first = claim_single_instance(folder_ / "run", "org.example.Test", {});
+  auto first = platform::claim_single_instance(folder_ / "run", "org.example.Test", {});
   ASSERT_TRUE(first.ok() && first->has_value());
   int hand_overs = 0;
   shell_->watch_hand_over((*first)->listening_socket(), [&] { ++hand_overs; });
   for (int start = 1; start <= 2; ++start) {
-    auto later = claim_single_instance(folder_ / "run", "org.example.Test", {{"--x"}, "token"});
+    auto later =
+        platform::claim_single_instance(folder_ / "run", "org.example.Test", {{"--x"}, "token"});
     ASSERT_TRUE(later.ok());
     EXPECT_FALSE(later->has_value());
     EXPECT_TRUE(pump_until([&] { return hand_overs == start; }));
@@ -627,7 +629,7 @@ TEST_F(GtkShellTest, ALaterStartReachesTheFirstOnItsUiThread) {
 TEST_F(GtkShellTest, ATricklingPeerNeverHoldsUpTheUiThread) {
   const auto run = folder_ / "run";
   std::filesystem::create_directories(run);
-  auto first = claim_single_instance(run, "org.example.Test", {});
+  auto first = platform::claim_single_instance(run, "org.example.Test", {});
   ASSERT_TRUE(first.ok() && first->has_value());
   int hand_overs = 0;
   shell_->watch_hand_over((*first)->listening_socket(), [&] { ++hand_overs; });
@@ -657,7 +659,7 @@ TEST_F(GtkShellTest, ATricklingPeerNeverHoldsUpTheUiThread) {
 
   // The loop keeps turning while the peer trickles, and a real later start gets through.
   EXPECT_TRUE(pump_until([&] { return ticks >= 20; }));
-  auto later = claim_single_instance(run, "org.example.Test", {{"--x"}, std::nullopt});
+  auto later = platform::claim_single_instance(run, "org.example.Test", {{"--x"}, std::nullopt});
   ASSERT_TRUE(later.ok()) << later.error();
   EXPECT_TRUE(pump_until([&] { return hand_overs == 1; }));
   const int ticks_then = ticks;

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "gtk_windows.hpp"
+#include "platform/window_state.hpp"
 #include "shell/gtk/gtk_shell.hpp"
-#include "shell/gtk/window_state.hpp"
 #include "temp_folder.hpp"
 
 namespace verdanta::shell::gtk {
@@ -38,7 +38,8 @@ TEST(WaylandGeometry, SizeAndMaximisedStateAreKeptAndTheSavedPlaceStays) {
   const verdanta::testing::TempFolder folder;
   const std::filesystem::path state_file = folder.path() / ".window-state.json";
   // As an earlier run under X11 left it.
-  WindowStateFile(state_file).remember("w", WindowGeometry{123, 87, 640, 480, false});
+  platform::WindowStateFile(state_file)
+      .remember("w", platform::WindowGeometry{123, 87, 640, 480, false});
 
   GtkShellOptions options;
   options.find_asset = blank_page;
@@ -66,7 +67,8 @@ TEST(WaylandGeometry, SizeAndMaximisedStateAreKeptAndTheSavedPlaceStays) {
   gtk_window_maximize(window);
   ASSERT_TRUE(pump_until([&] { return gtk_window_is_maximized(window); }));
   shell->destroy_window("w");
-  EXPECT_EQ(WindowStateFile(state_file).find("w"), (WindowGeometry{123, 87, 700, 500, true}));
+  EXPECT_EQ(platform::WindowStateFile(state_file).find("w"),
+            (platform::WindowGeometry{123, 87, 700, 500, true}));
 
   ASSERT_TRUE(shell->create_window(settings).ok());
   GtkWindow* again = toplevel_titled("Wayland");

@@ -208,12 +208,12 @@ class ServerWindowTest : public testing::Test {
     fs::remove(opened_file());
 
     shell::gtk::GtkShellOptions options;
-    options.find_asset = [](std::string_view path) -> std::optional<shell::gtk::AssetFile> {
+    options.find_asset = [](std::string_view path) -> std::optional<shell::AssetFile> {
       const auto* asset = pages::find(path);
       if (asset == nullptr) {
         return std::nullopt;
       }
-      return shell::gtk::AssetFile{asset->content_type, asset->bytes};
+      return shell::AssetFile{asset->content_type, asset->bytes};
     };
     options.content_security_policy = std::string(pages::content_security_policy());
     options.window_state_file = folder_ / "config" / ".window-state.json";
@@ -222,7 +222,7 @@ class ServerWindowTest : public testing::Test {
     shell_ = std::move(created).value();
     // The selection page asks for its state; these tests only need its window.
     shell_->set_bridge_handler([](const std::string&, const std::string&) {
-      return shell::gtk::BridgeAnswer{false, R"("Nicht erlaubt.")"};
+      return shell::BridgeAnswer{false, R"("Nicht erlaubt.")"};
     });
     state_.emplace(folder_ / "profiles.json", data_folder(), profiles::NoPolicy{},
                    profiles::Store{{office(origin_)}, {}}, AppState::StartValues{});

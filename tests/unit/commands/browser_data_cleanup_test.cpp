@@ -84,5 +84,17 @@ TEST_F(Cleanup, AFolderThatCannotBeDeletedStaysListedForTheNextStart) {
   EXPECT_FALSE(on_disk());
 }
 
+// The program ends while a clean-up pauses before its first attempt: the clean-up stops at once,
+// its thread is joined, and the id waits for the next start. Without the stop the pause would
+// hold the end of the test for an hour.
+TEST_F(Cleanup, StoppingEndsThePauseAndKeepsTheIdListed) {
+  start(profiles::NoPolicy{}, {{}, {kId}}, {}, std::chrono::hours(1));
+  testing::write_bytes(folder_ / "a", "x");
+  cleanup_->start(kId);
+  cleanup_.reset();
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "a"));
+  EXPECT_EQ(in_memory().pending_delete, std::vector<std::string>{kId});
+}
+
 }  // namespace
 }  // namespace verdanta::commands

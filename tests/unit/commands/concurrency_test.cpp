@@ -207,5 +207,19 @@ TEST_F(Concurrency, AdministratorsProfileIsCreatedOnce) {
   EXPECT_LE(in_memory().profiles.size(), 1u);
 }
 
+// The same storm with the shell's operations on a UI thread of the fake's own: every command that
+// needs a window waits for that thread, as it would for a real shell's. Where lock checks are
+// built in, a wait under a state lock ends the test.
+TEST_F(Concurrency, CommandsWaitForARealUiThreadUnderNoStateLock) {
+  start(profiles::NoPolicy{}, {}, {"Hinweis.", std::nullopt, false});
+  shell_.start_ui_thread();
+  for (int server = 0; server < kServers; ++server) {
+    change_installation(server);
+  }
+  check_.during_check([] { std::this_thread::yield(); });
+  run_workers();
+  expect_invariants();
+}
+
 }  // namespace
 }  // namespace verdanta::commands

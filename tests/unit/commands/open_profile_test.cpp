@@ -84,8 +84,8 @@ TEST_F(OpenProfile, CreatesTheStyledWindowWithItsOfflinePageAndClosesTheSelectio
   EXPECT_EQ(window->title_bar_color, (shell::Rgb{22, 101, 52}));
   EXPECT_EQ(window->offline_address, "verdanta://app/offline.html#https://server.example:8443");
   ASSERT_TRUE(window->wants_offline_page);
-  EXPECT_TRUE(window->wants_offline_page({true, 0, 503}));
-  EXPECT_FALSE(window->wants_offline_page({true, 0, 200}));
+  EXPECT_TRUE(window->wants_offline_page({true, shell::WebErrorStatus::unknown, 503}));
+  EXPECT_FALSE(window->wants_offline_page({true, shell::WebErrorStatus::unknown, 200}));
   EXPECT_EQ(check_.asked(), std::vector<std::string>{kOrigin});
   EXPECT_TRUE(selector_closed());
 }
@@ -211,36 +211,41 @@ class PausingShell final : public shell::Shell {
   PausingShell(shell::FakeShell& inner, std::function<void()> on_create)
       : inner_(inner), on_create_(std::move(on_create)) {}
 
-  bool has_window(std::string_view label) override { return inner_.has_window(label); }
-  Result<void> create_window(const shell::WindowSettings& settings) override {
+  Result<void> open_in_default_application(const std::string& address) override {
+    return inner_.open_in_default_application(address);
+  }
+  void spawn(std::function<void()> task) override { inner_.spawn(std::move(task)); }
+
+ protected:
+  // The fake's operations run on the caller's thread; so do these.
+  bool on_ui_thread_impl() const override { return true; }
+  void dispatch_impl(std::function<void()> task) override { task(); }
+  shell::WindowLabels open_windows_impl() override { return inner_.open_windows(); }
+  Result<void> create_window_impl(const shell::WindowSettings& settings) override {
     on_create_();
     return inner_.create_window(settings);
   }
-  void show_window(std::string_view label) override { inner_.show_window(label); }
-  void set_title(std::string_view label, std::string_view title) override {
+  void show_window_impl(std::string_view label) override { inner_.show_window(label); }
+  void set_title_impl(std::string_view label, std::string_view title) override {
     inner_.set_title(label, title);
   }
-  void set_title_bar_color(std::string_view label, std::optional<shell::Rgb> color) override {
+  void set_title_bar_color_impl(std::string_view label, std::optional<shell::Rgb> color) override {
     inner_.set_title_bar_color(label, color);
   }
-  void request_close(std::string_view label) override { inner_.request_close(label); }
-  void destroy_window(std::string_view label) override { inner_.destroy_window(label); }
-  Result<void> evaluate_script(std::string_view label, std::string_view script) override {
+  void request_close_impl(std::string_view label) override { inner_.request_close(label); }
+  void destroy_window_impl(std::string_view label) override { inner_.destroy_window(label); }
+  Result<void> evaluate_script_impl(std::string_view label, std::string_view script) override {
     return inner_.evaluate_script(label, script);
   }
-  std::optional<std::string> current_address(std::string_view label) override {
+  std::optional<std::string> current_address_impl(std::string_view label) override {
     return inner_.current_address(label);
   }
-  Result<void> install_offline_redirect(
+  Result<void> install_offline_redirect_impl(
       std::string_view label, std::string offline_address,
       std::function<bool(const shell::LoadOutcome&)> wants_offline_page) override {
     return inner_.install_offline_redirect(label, std::move(offline_address),
                                            std::move(wants_offline_page));
   }
-  Result<void> open_in_default_application(const std::string& address) override {
-    return inner_.open_in_default_application(address);
-  }
-  void spawn(std::function<void()> task) override { inner_.spawn(std::move(task)); }
 
  private:
   shell::FakeShell& inner_;

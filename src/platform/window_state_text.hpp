@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace verdanta::shell::gtk {
+namespace verdanta::platform {
 
 // Where and how large a window was when it was last closed.
 struct WindowGeometry {
@@ -35,4 +35,4 @@ WindowStates read_window_states(std::string_view text);
 // The file's text for `states`, as read_window_states reads it.
 std::string write_window_states(const WindowStates& states);
 
-}  // namespace verdanta::shell::gtk
+}  // namespace verdanta::platform

@@ -8,7 +8,7 @@
 
 #include "base/result.hpp"
 
-namespace verdanta::shell::gtk {
+namespace verdanta::platform {
 
 // What a later start tells the first process: its command line, which the first ignores, and the
 // token with which the desktop lets the first process raise its window (a Wayland activation
@@ -59,4 +59,4 @@ Result<std::optional<PrimaryInstance>> claim_single_instance(const std::filesyst
 // Whether the peer on a connected Unix socket runs as the same user as this process.
 bool peer_is_same_user(int connection);
 
-}  // namespace verdanta::shell::gtk
+}  // namespace verdanta::platform

@@ -1,4 +1,4 @@
-#include "shell/gtk/window_state.hpp"
+#include "platform/window_state.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "shell/gtk/window_state_text.hpp"
+#include "platform/window_state_text.hpp"
 
-namespace verdanta::shell::gtk {
+namespace verdanta::platform {
 namespace {
 
 constexpr char kSelector[] =
@@ -171,4 +171,4 @@ TEST(FitInto, KeepsTheWindowWholeInsideTheWorkArea) {
 }
 
 }  // namespace
-}  // namespace verdanta::shell::gtk
+}  // namespace verdanta::platform

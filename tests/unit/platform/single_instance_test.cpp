@@ -1,4 +1,4 @@
-#include "shell/gtk/single_instance.hpp"
+#include "platform/linux/single_instance.hpp"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 
 #include "root_only.hpp"
 
-namespace verdanta::shell::gtk {
+namespace verdanta::platform {
 namespace {
 
 class SingleInstanceTest : public ::testing::Test {
@@ -194,4 +194,4 @@ TEST(PeerCheck, RefusesAnotherUser) {
 }
 
 }  // namespace
-}  // namespace verdanta::shell::gtk
+}  // namespace verdanta::platform

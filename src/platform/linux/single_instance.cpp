@@ -1,4 +1,4 @@
-#include "shell/gtk/single_instance.hpp"
+#include "platform/linux/single_instance.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <utility>
 
-namespace verdanta::shell::gtk {
+namespace verdanta::platform {
 namespace {
 
 constexpr std::string_view kArgument = "arg=";
@@ -209,4 +209,4 @@ Result<std::optional<PrimaryInstance>> claim_single_instance(const std::filesyst
   return std::optional<PrimaryInstance>(PrimaryInstance(lock, *listening));
 }
 
-}  // namespace verdanta::shell::gtk
+}  // namespace verdanta::platform

@@ -1,4 +1,4 @@
-#include "shell/gtk/window_state_text.hpp"
+#include "platform/window_state_text.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace verdanta::shell::gtk {
+namespace verdanta::platform {
 namespace {
 
 using nlohmann::json;
@@ -146,4 +146,4 @@ std::string write_window_states(const WindowStates& states) {
   return all.dump(2) + '\n';
 }
 
-}  // namespace verdanta::shell::gtk
+}  // namespace verdanta::platform

@@ -1,4 +1,4 @@
-#include "shell/gtk/window_state.hpp"
+#include "platform/window_state.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -7,7 +7,7 @@
 
 #include "platform/replace_file.hpp"
 
-namespace verdanta::shell::gtk {
+namespace verdanta::platform {
 namespace {
 
 // The file's text, read no further than one byte past the limit, so that an oversized file is
@@ -63,4 +63,4 @@ WindowGeometry fit_into(const WindowGeometry& geometry, const ScreenArea& area) 
   return fitted;
 }
 
-}  // namespace verdanta::shell::gtk
+}  // namespace verdanta::platform

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "shell/gtk/window_state_text.hpp"
+#include "platform/window_state_text.hpp"
 
-namespace verdanta::shell::gtk {
+namespace verdanta::platform {
 
 // The window-state file: one geometry per window label. It is read once, when this is made; a
 // missing, oversized or damaged file counts as empty, and only its well-formed entries count.
@@ -36,4 +36,4 @@ struct ScreenArea {
 // The remembered geometry made to fit the work area: no larger than it, and moved into it.
 WindowGeometry fit_into(const WindowGeometry& geometry, const ScreenArea& area);
 
-}  // namespace verdanta::shell::gtk
+}  // namespace verdanta::platform
