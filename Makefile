@@ -31,7 +31,6 @@ test: build windows
 demo: build
 	@tools/demo.sh $(BUILD)
 
-# Start-up and memory against a bare WebKit window (brings its own Xvfb), then the core paths.
 # Whole-program figures against a bare WebKit window, then the core paths; one table at the end,
 # also in $(BUILD)/bench/results.md. BENCH_RUNS runs per figure.
 BENCH_RUNS ?= 7
