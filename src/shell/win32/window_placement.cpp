@@ -13,7 +13,7 @@ POINT workspace_origin() {
 }
 
 // The work area of the monitor nearest to `geometry`, in workspace coordinates.
-gtk::ScreenArea work_area_near(const WindowGeometry& geometry) {
+platform::ScreenArea work_area_near(const WindowGeometry& geometry) {
   const POINT origin = workspace_origin();
   const RECT on_screen{geometry.x + origin.x, geometry.y + origin.y,
                        geometry.x + origin.x + geometry.width,
@@ -45,7 +45,7 @@ WindowGeometry placement_of(HWND window) {
 
 void restore_placement(HWND window, const WindowGeometry& remembered) {
   // A monitor may have gone or shrunk since: the window comes back whole on the nearest one.
-  const WindowGeometry geometry = gtk::fit_into(remembered, work_area_near(remembered));
+  const WindowGeometry geometry = platform::fit_into(remembered, work_area_near(remembered));
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
   GetWindowPlacement(window, &placement);
