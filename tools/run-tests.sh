@@ -3,8 +3,6 @@
 set -euo pipefail
 build=${1:-build}
 cd "$(dirname "$0")/.."
-# No test may start a session bus (or the accessibility bus behind it) that outlives it: without
-# an address GLib would autolaunch one. Tests that need a bus make a private one.
-export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent}
-export NO_AT_BRIDGE=1
-exec tools/with-display.sh ctest --test-dir "$build" --output-on-failure -j2
+# A session bus of the suite's own, which ends with it: without one GLib would autolaunch a bus
+# (and the accessibility bus behind it) that outlives the tests.
+exec dbus-run-session -- tools/with-display.sh ctest --test-dir "$build" --output-on-failure -j2

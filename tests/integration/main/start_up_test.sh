@@ -109,8 +109,10 @@ check "mode of the profiles file" 600 "$(stat -c %a "$config/profiles.json")"
 check "mode of the instance folder" 700 "$(stat -c %a "$XDG_RUNTIME_DIR/org.verdanta.Desktop")"
 check "mode of the hand-over socket" 600 \
   "$(stat -c %a "$XDG_RUNTIME_DIR/org.verdanta.Desktop/org.verdanta.Desktop.socket")"
+# The desktop's accessibility bus keeps its own socket in the runtime folder; it is not ours.
 check "nothing of the program's is open to others" "" \
-  "$(find "$config" "$data" "$XDG_RUNTIME_DIR" ! -type l -perm /077 -print)"
+  "$(find "$config" "$data" "$XDG_RUNTIME_DIR" -path "$XDG_RUNTIME_DIR/at-spi" -prune -o \
+     ! -type l -perm /077 -print)"
 
 # The start-up notification id of the second start lets the first raise its window.
 hand_over "start-up id" DESKTOP_STARTUP_ID=verdanta-test_TIME4242
