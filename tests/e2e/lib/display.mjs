@@ -45,6 +45,13 @@ export async function startXvfb(width = 1600, height = 1000) {
   }
 }
 
+// WM_NAME as toolkits write it for a title beyond Latin-1: Latin-1 text with UTF-8 runs
+// between ESC % G and ESC % @.
+export function fromCompoundText(bytes) {
+  const text = bytes.toString('latin1');
+  return text.replace(/\x1b%G([\s\S]*?)(?:\x1b%@|$)/g, (_, run) => Buffer.from(run, 'latin1').toString('utf8'));
+}
+
 function connect(name) {
   return new Promise((resolve, reject) => {
     const client = x11.createClient({ display: name }, (error, info) => (error ? reject(error) : resolve(info)));
@@ -100,12 +107,12 @@ export class Display {
     return this.atoms.get(name);
   }
 
+  // Asked for with any type: the title is the title whatever type a reply claims for it.
   async title(window) {
-    const utf8 = await this.atom('UTF8_STRING');
-    const property = await this.call('GetProperty', 0, window, await this.atom('_NET_WM_NAME'), utf8, 0, 1024);
+    const property = await this.call('GetProperty', 0, window, await this.atom('_NET_WM_NAME'), 0, 0, 1024);
     if (property.data.length) return property.data.toString('utf8');
     const legacy = await this.call('GetProperty', 0, window, this.X.atoms.WM_NAME, 0, 0, 1024);
-    return legacy.data.toString('latin1');
+    return fromCompoundText(legacy.data);
   }
 
   // The mapped top-level windows with a title; without a window manager these are the root's children.
