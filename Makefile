@@ -26,7 +26,7 @@ windows: deps
 # The Linux suite, then the Windows suite under Wine.
 test: build windows
 	@tools/run-tests.sh $(BUILD)
-	@tools/with-display.sh ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j2
+	@tools/run-tests.sh $(WINDOWS_BUILD)
 
 demo: build
 	@tools/demo.sh $(BUILD)
