@@ -31,15 +31,7 @@ Reply remove_profile(Context& context, std::string_view id) {
       unsaved = saved.error();
     }
   }
-  if (unsaved) {
-    // The window goes all the same: the profile is gone from what `state` lists, and a window
-    // left open would be one that no profile owns. Its browser data stays until a save has
-    // recorded the id for deletion.
-    close_retired_window(context, id);
-    return Reply::failure(*unsaved);
-  }
-  retire_id(context, std::string(id));
-  return Reply::success(nullptr);
+  return end_retirement(context, id, unsaved, nullptr);
 }
 
 }  // namespace verdanta::commands

@@ -7,6 +7,9 @@
 
 namespace verdanta::commands {
 
+namespace {
+
+// Destroys the window without asking it to close: it has nothing left to save.
 void close_retired_window(Context& context, std::string_view id) {
   const auto label = windows::server_window_label(id);
   if (context.shell.has_window(label)) {
@@ -14,9 +17,16 @@ void close_retired_window(Context& context, std::string_view id) {
   }
 }
 
-void retire_id(Context& context, std::string id) {
+}  // namespace
+
+Reply end_retirement(Context& context, std::string_view id,
+                     const std::optional<std::string>& save_error, nlohmann::ordered_json result) {
   close_retired_window(context, id);
-  context.cleanup.start(std::move(id));
+  if (save_error) {
+    return Reply::failure(*save_error);
+  }
+  context.cleanup.start(std::string(id));
+  return Reply::success(std::move(result));
 }
 
 }  // namespace verdanta::commands

@@ -1,18 +1,20 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "commands/context.hpp"
+#include "commands/reply.hpp"
 
 namespace verdanta::commands {
 
-// Destroys the server window of an id that no profile uses any more, without asking it to
-// close. Call it with no lock held: it waits for the UI thread.
-void close_retired_window(Context& context, std::string_view id);
-
-// Closes the retired id's window and starts deleting its browser data. Call it with no lock
-// held, and only once a save has recorded the id in `pending_delete`.
-void retire_id(Context& context, std::string id);
+// Ends a change that took `id` out of the profiles file, with the outcome of its save. The window
+// goes either way: no profile owns it any more, and one left open would stand beside whatever
+// `state` lists now. The browser data goes only once the save has recorded the id in
+// `pending_delete`; after a failed save it stays, and the reply is the save's error. Call it with
+// no lock held: it waits for the UI thread.
+Reply end_retirement(Context& context, std::string_view id,
+                     const std::optional<std::string>& save_error, nlohmann::ordered_json result);
 
 }  // namespace verdanta::commands

@@ -61,15 +61,9 @@ Reply trust_server(Context& context, std::string_view id, std::string_view insta
       unsaved = saved.error();
     }
   }
-  if (unsaved) {
-    // The old window goes all the same: `state` lists the profile under its new id as closed,
-    // and opening it must not put a second window for the server beside the old one. The old
-    // browser data stays until a save has recorded its id for deletion.
-    close_retired_window(context, id);
-    return Reply::failure(*unsaved);
-  }
-  retire_id(context, std::string(id));
-  return Reply::success(new_id);
+  // Even unsaved, `state` lists the profile under its new id as closed, and opening it must not
+  // put a second window for the server beside the old one.
+  return end_retirement(context, id, unsaved, new_id);
 }
 
 }  // namespace verdanta::commands
