@@ -29,6 +29,19 @@ GtkWindow* toplevel_titled(const std::string& title) {
   return found;
 }
 
+GtkWindow* visible_window(const std::function<bool(GtkWindow*)>& test) {
+  GtkWindow* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* it = all; it != nullptr && found == nullptr; it = it->next) {
+    auto* window = GTK_WINDOW(it->data);
+    if (gtk_widget_get_visible(GTK_WIDGET(window)) && test(window)) {
+      found = window;
+    }
+  }
+  g_list_free(all);
+  return found;
+}
+
 GtkWidget* descendant_of_type(GtkWidget* widget, GType type) {
   if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) {
     return widget;

@@ -17,6 +17,9 @@ bool pump_until(const std::function<bool()>& done,
 // The last top-level window with this title, or nullptr.
 GtkWindow* toplevel_titled(const std::string& title);
 
+// The first visible top-level window that passes `test`, or nullptr.
+GtkWindow* visible_window(const std::function<bool(GtkWindow*)>& test);
+
 // The first widget of `type` at or below `widget`, depth first, or nullptr.
 GtkWidget* descendant_of_type(GtkWidget* widget, GType type);
 

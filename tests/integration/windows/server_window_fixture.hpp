@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 using test::descendant_of_type;
 using test::press_key;
 using test::pump_until;
+using test::visible_window;
 
 inline constexpr auto kLoadLimit = 10s;
 inline constexpr auto kId = "0123456789abcdef01234567";
@@ -89,25 +90,22 @@ class ServerWindowFixture : public ::testing::Test {
     settings.command_bridge = true;
     ASSERT_TRUE(shell_->create_window(settings).ok());
     label_ = settings.label;
-    ASSERT_TRUE(pump_until([&] { return view() != nullptr && !webkit_web_view_is_loading(view()); },
-                           kLoadLimit));
+    ASSERT_TRUE(pump_until(
+        [&] {
+          return view() != nullptr && !webkit_web_view_is_loading(view()) &&
+                 shell_->current_address(label_) == address;
+        },
+        kLoadLimit));
   }
 
   // The window that scripts run in: the profile's, or the selection window once it is open.
   std::string label() const { return label_; }
 
+  // The first visible window with a web view.
   GtkWidget* window() {
-    GtkWindow* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* it = all; it != nullptr && found == nullptr; it = it->next) {
-      auto* candidate = GTK_WINDOW(it->data);
-      if (gtk_widget_get_visible(GTK_WIDGET(candidate)) &&
-          descendant_of_type(GTK_WIDGET(candidate), WEBKIT_TYPE_WEB_VIEW) != nullptr) {
-        found = candidate;
-      }
-    }
-    g_list_free(all);
-    return GTK_WIDGET(found);
+    return GTK_WIDGET(visible_window([](GtkWindow* candidate) {
+      return descendant_of_type(GTK_WIDGET(candidate), WEBKIT_TYPE_WEB_VIEW) != nullptr;
+    }));
   }
 
   WebKitWebView* view() {

@@ -3,37 +3,20 @@
 // which makes server.example and other.example resolve to 127.0.0.1 and trusts the test CA.
 // The save dialog is the real one: the tests find it among this process's windows and answer it
 // as a user would.
-#include <gtest/gtest.h>
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <string>
 #include <vector>
 
-#include "gtk_windows.hpp"
-#include "shell/gtk/gtk_shell.hpp"
-#include "temp_folder.hpp"
-#include "test_server.hpp"
+#include "server_window_fixture.hpp"
 #include "windows/fullscreen_notice.hpp"
-#include "windows/server_window.hpp"
 
 namespace verdanta::windows {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using test::descendant_of_type;
-using test::pump_until;
 using testing::read_bytes;
 using testing::write_bytes;
 
-constexpr auto kLoadLimit = 10s;
-constexpr auto kId = "89abcdef0123456789abcdef";
 constexpr auto kDialogTitle = "Download speichern";
 
 // This process's home with a download folder of its own, set up in main() before GLib first
@@ -67,20 +50,6 @@ std::vector<std::string> downloaded_files() {
 
 void settle() {
   pump_until([] { return false; }, 1500ms);
-}
-
-// The first visible top-level window that passes `test`, or nullptr.
-GtkWindow* visible_window(const std::function<bool(GtkWindow*)>& test) {
-  GtkWindow* found = nullptr;
-  GList* all = gtk_window_list_toplevels();
-  for (GList* it = all; it != nullptr && found == nullptr; it = it->next) {
-    auto* window = GTK_WINDOW(it->data);
-    if (gtk_widget_get_visible(GTK_WIDGET(window)) && test(window)) {
-      found = window;
-    }
-  }
-  g_list_free(all);
-  return found;
 }
 
 GtkFileChooser* save_dialog() {
@@ -173,81 +142,27 @@ void press_escape(GtkWidget* window) {
   deliver(window, event);
 }
 
-class ServerWindowGuardsTest : public ::testing::Test {
+class ServerWindowGuardsTest : public ServerWindowFixture {
  protected:
   void SetUp() override {
     for (const auto& name : downloaded_files()) {
       fs::remove_all(download_folder() / name);
     }
-    origin_ = "https://server.example:" + std::to_string(server_.port());
-    shell::gtk::GtkShellOptions options;
-    options.window_state_file = folder_ / ".window-state.json";
-    auto created = shell::gtk::GtkShell::create(std::move(options));
-    ASSERT_TRUE(created.ok()) << created.error();
-    shell_ = std::move(created).value();
+    ServerWindowFixture::SetUp();
   }
 
   void TearDown() override {
     // Closing the window cancels what it still asks.
-    shell_.reset();
+    ServerWindowFixture::TearDown();
     pump_until([] { return save_dialog() == nullptr; });
   }
 
-  // The profile's server window, started at `path` of the server.
   void open(const std::string& path) {
-    const profiles::Profile profile{kId, "Büro", "green", origin_, ""};
-    auto settings = server_window_settings(*shell_, profile, folder_ / "data");
-    ASSERT_TRUE(settings);
-    settings.value().address = origin_ + path;
-    ASSERT_TRUE(shell_->create_window(*settings).ok());
-    ASSERT_TRUE(pump_until(
-        [&] {
-          return view() != nullptr && !webkit_web_view_is_loading(view()) &&
-                 shell_->current_address(label()) == origin_ + path;
-        },
-        kLoadLimit));
+    ServerWindowFixture::open(path);
     // The blob link and the frame are made by script and by a second load.
     settle();
   }
 
-  // The selection window, with the command bridge and no server, showing `address`.
-  void open_selection_window(const std::string& address) {
-    shell::WindowSettings settings;
-    settings.label = "selector";
-    settings.title = "Auswahl";
-    settings.address = address;
-    settings.width = settings.min_width = 640;
-    settings.height = settings.min_height = 480;
-    settings.data_folder = folder_ / "data" / "selector";
-    settings.command_bridge = true;
-    ASSERT_TRUE(shell_->create_window(settings).ok());
-    ASSERT_TRUE(pump_until(
-        [&] {
-          return view() != nullptr && !webkit_web_view_is_loading(view()) &&
-                 shell_->current_address("selector") == address;
-        },
-        kLoadLimit));
-  }
-
-  std::string label() const { return server_window_label(kId); }
-
-  WebKitWebView* view() {
-    GtkWindow* window = visible_window([](GtkWindow* w) {
-      return descendant_of_type(GTK_WIDGET(w), WEBKIT_TYPE_WEB_VIEW) != nullptr;
-    });
-    return window != nullptr
-               ? WEBKIT_WEB_VIEW(descendant_of_type(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW))
-               : nullptr;
-  }
-
-  std::string page_title() {
-    const char* title = webkit_web_view_get_title(view());
-    return title != nullptr ? title : "";
-  }
-
-  void run(const std::string& script) {
-    ASSERT_TRUE(shell_->evaluate_script(label(), script).ok());
-  }
   void click(const std::string& id) { run("document.getElementById('" + id + "').click()"); }
   void click_in_frame(const std::string& id) {
     run("document.getElementById('frame').contentWindow.postMessage('" + id + "', '*')");
@@ -268,11 +183,6 @@ class ServerWindowGuardsTest : public ::testing::Test {
     }
     return count;
   }
-
-  testing::TempFolder folder_;
-  test::TestServer server_;
-  std::string origin_;
-  std::unique_ptr<shell::gtk::GtkShell> shell_;
 };
 
 // Every way of the server's page to start a download opens the save dialog in the download
