@@ -7,8 +7,16 @@ target_link_libraries(verdanta_start_up
           nlohmann_json::nlohmann_json)
 verdanta_warnings(verdanta_start_up)
 
-# A GUI program without a console, with its manifest and version block.
-add_executable(verdanta WIN32 main.cpp ${PROJECT_SOURCE_DIR}/src/shell/win32/verdanta.rc)
+# A GUI program without a console, with its manifest and version block, which take the names and
+# the version from the top-level CMakeLists.txt.
+set(win32_resources ${PROJECT_SOURCE_DIR}/src/shell/win32)
+set(win32_generated ${PROJECT_BINARY_DIR}/generated/win32)
+configure_file(${win32_resources}/verdanta.exe.manifest.in ${win32_generated}/verdanta.exe.manifest
+               @ONLY)
+configure_file(${win32_resources}/verdanta.rc.in ${win32_generated}/verdanta.rc @ONLY)
+add_executable(verdanta WIN32 main.cpp ${win32_generated}/verdanta.rc)
+set_source_files_properties(${win32_generated}/verdanta.rc PROPERTIES
+  OBJECT_DEPENDS "${win32_resources}/verdanta.ico;${win32_generated}/verdanta.exe.manifest")
 target_link_libraries(verdanta PRIVATE verdanta_start_up verdanta_profiles verdanta_platform)
 verdanta_warnings(verdanta)
 
