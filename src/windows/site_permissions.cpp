@@ -62,11 +62,6 @@ std::string camera_and_microphone_question(std::string_view host) {
   return std::string(host) + " möchte deine Kamera und dein Mikrofon verwenden.";
 }
 
-std::string decision_label(Permission permission, Decision decision) {
-  return std::string(kind(permission).label) +
-         (decision == Decision::allow ? ": erlaubt" : ": blockiert");
-}
-
 std::optional<Decision> SiteDecisions::find(Permission permission) const {
   return decisions_[static_cast<std::size_t>(permission)];
 }
@@ -82,6 +77,17 @@ bool SiteDecisions::empty() const {
     }
   }
   return true;
+}
+
+std::vector<std::string> SiteDecisions::labels() const {
+  std::vector<std::string> labels;
+  for (std::size_t i = 0; i < kPermissionCount; ++i) {
+    if (const auto& decision = decisions_[i]) {
+      labels.push_back(std::string(kKinds[i].label) +
+                       (*decision == Decision::allow ? ": erlaubt" : ": blockiert"));
+    }
+  }
+  return labels;
 }
 
 SiteDecisions SiteDecisions::read(std::string_view text) {

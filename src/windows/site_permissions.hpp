@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace verdanta::windows {
 
@@ -34,15 +35,15 @@ std::optional<Permission> permission_named(std::string_view name);
 std::string permission_question(std::string_view host, Permission permission);
 std::string camera_and_microphone_question(std::string_view host);
 
-// How a decision reads in the list of the title bar, e.g. "Benachrichtigungen: erlaubt".
-std::string decision_label(Permission permission, Decision decision);
-
 // The user's decisions for one profile's server, one per permission at most.
 class SiteDecisions {
  public:
   std::optional<Decision> find(Permission permission) const;
   void set(Permission permission, Decision decision);
   bool empty() const;
+  // How the decisions read in the list of the site's permissions, in the order of the
+  // permissions, e.g. "Benachrichtigungen: erlaubt".
+  std::vector<std::string> labels() const;
 
   // The file that keeps them: one line "<name> allow" or "<name> block" per decision, in the
   // order of the permissions. Anything else (unknown names, a name twice, other spacing, a long

@@ -4,11 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/read_file.hpp"
-#include "platform/replace_file.hpp"
 #include "shell/gtk/permission_requests.hpp"
 #include "shell/gtk/site_permissions_button.hpp"
 #include "url/url.hpp"
+#include "windows/site_decisions_file.hpp"
 #include "windows/site_permissions.hpp"
 
 namespace verdanta::shell::gtk {
@@ -148,32 +147,14 @@ void tell_context(Site& site) {
   g_list_free_full(blocked, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
 
-std::vector<std::string> decision_labels(const SiteDecisions& decisions) {
-  std::vector<std::string> labels;
-  for (std::size_t i = 0; i < windows::kPermissionCount; ++i) {
-    const auto permission = static_cast<Permission>(i);
-    if (const auto decision = decisions.find(permission)) {
-      labels.push_back(windows::decision_label(permission, *decision));
-    }
-  }
-  return labels;
-}
-
 void show_next(Bar& bar);
 
 // A decision that cannot be kept still answers this request, and those that wait in the other
 // bars of the window.
 void save(Site& site) {
-  if (site.decisions.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(site.file, ignored);
-  } else {
-    auto temporary = site.file;
-    temporary += ".tmp";
-    (void)platform::replace_file(temporary, site.file, site.decisions.text());
-  }
+  (void)windows::save_site_decisions(site.file, site.decisions);
   tell_context(site);
-  site_permissions_button_update(site.button, decision_labels(site.decisions));
+  site_permissions_button_update(site.button, site.decisions.labels());
   for (Bar* bar : std::vector(site.bars)) {
     show_next(*bar);
   }
@@ -245,11 +226,6 @@ WebKitPermissionState on_query(const Site& site, WebKitPermissionStateQuery* que
                                       : WEBKIT_PERMISSION_STATE_DENIED;
 }
 
-SiteDecisions remembered(const std::filesystem::path& file) {
-  const auto text = platform::read_file(file);
-  return text && text.value() ? SiteDecisions::read(**text) : SiteDecisions{};
-}
-
 // Packs a bar for `view` into `content`, right above the view and below any menu, and lets it
 // answer the view's requests.
 void add_bar(std::shared_ptr<Site> site, GtkBox* content, WebKitWebView* view) {
@@ -293,14 +269,14 @@ void attach_permission_bar(GtkHeaderBar* title_bar, GtkBox* content, WebKitWebVi
                                           server_origin,
                                           address ? address->hostname() : server_origin,
                                           decisions_file,
-                                          remembered(decisions_file),
+                                          windows::read_site_decisions(decisions_file),
                                           {}});
   site->button = site_permissions_button_new([site] {
     site->decisions = {};
     save(*site);
   });
   gtk_header_bar_pack_end(title_bar, site->button);
-  site_permissions_button_update(site->button, decision_labels(site->decisions));
+  site_permissions_button_update(site->button, site->decisions.labels());
   tell_context(*site);
   add_bar(std::move(site), content, view);
 }

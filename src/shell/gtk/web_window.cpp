@@ -15,6 +15,7 @@
 #include "shell/gtk/web_notifications.hpp"
 #include "shell/gtk/web_window_private.hpp"
 #include "url/url.hpp"
+#include "windows/site_decisions_file.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
@@ -128,7 +129,7 @@ Result<WebWindow*> WebWindow::open(const WindowSettings& settings, WindowEnviron
   if (self->server_origin) {
     attach_view_keys(GTK_WINDOW(self->window), GTK_BOX(box), self->view, settings.data_folder);
     attach_permission_bar(GTK_HEADER_BAR(self->header_bar), GTK_BOX(box), self->view,
-                          *self->server_origin, settings.data_folder / "site-permissions");
+                          *self->server_origin, windows::site_decisions_file(settings.data_folder));
     attach_download_list(GTK_HEADER_BAR(self->header_bar), self->view,
                          self->rules->hooks.notice_title);
     attach_web_notifications(self->view, self->rules->hooks.notice_title);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "temp_folder.hpp"
+#include "windows/site_decisions_file.hpp"
 
 namespace verdanta::windows {
 namespace {
@@ -28,9 +32,6 @@ TEST(SitePermissions, OneQuestionPerKind) {
   }
   EXPECT_EQ(camera_and_microphone_question("server.example"),
             "server.example möchte deine Kamera und dein Mikrofon verwenden.");
-  EXPECT_EQ(decision_label(Permission::notifications, Decision::allow),
-            "Benachrichtigungen: erlaubt");
-  EXPECT_EQ(decision_label(Permission::camera, Decision::block), "Kamera: blockiert");
   EXPECT_EQ(permission_named("midi"), std::nullopt);
   EXPECT_EQ(permission_named(""), std::nullopt);
 }
@@ -81,6 +82,39 @@ TEST(SitePermissions, EveryDecisionWrittenReadsBack) {
   }
   EXPECT_EQ(back.text(), text);
   EXPECT_EQ(SiteDecisions{}.text(), "");
+}
+
+TEST(SitePermissions, LabelsListTheDecisionsInTheOrderOfThePermissions) {
+  SiteDecisions decisions;
+  EXPECT_EQ(decisions.labels(), std::vector<std::string>{});
+  decisions.set(Permission::camera, Decision::block);
+  decisions.set(Permission::notifications, Decision::allow);
+  EXPECT_EQ(decisions.labels(),
+            (std::vector<std::string>{"Benachrichtigungen: erlaubt", "Kamera: blockiert"}));
+}
+
+// The file is replaced whole, holds nothing when there is nothing to keep, and a save that
+// cannot forget says so.
+TEST(SiteDecisionsFile, KeepsForgetsAndReportsWhatItCannotWrite) {
+  testing::TempFolder folder;
+  const auto file = site_decisions_file(folder.path());
+  EXPECT_TRUE(read_site_decisions(file).empty());
+
+  SiteDecisions decisions;
+  decisions.set(Permission::geolocation, Decision::allow);
+  ASSERT_TRUE(save_site_decisions(file, decisions).ok());
+  EXPECT_EQ(read_site_decisions(file).find(Permission::geolocation), Decision::allow);
+  EXPECT_EQ(testing::read_bytes(file), "geolocation allow\n");
+
+  ASSERT_TRUE(save_site_decisions(file, SiteDecisions{}).ok());
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(save_site_decisions(file, SiteDecisions{}).ok()) << "nothing to forget";
+
+  // A folder in the file's place can be neither removed nor replaced.
+  std::filesystem::create_directories(file / "inside");
+  EXPECT_FALSE(save_site_decisions(file, SiteDecisions{}).ok());
+  EXPECT_FALSE(save_site_decisions(file, decisions).ok());
+  EXPECT_TRUE(read_site_decisions(file).empty());
 }
 
 }  // namespace
