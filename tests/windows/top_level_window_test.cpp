@@ -99,5 +99,35 @@ TEST(TopLevelWindow, MenuItemsReachTheHookByIdAndCloseEndsTheWindow) {
   EXPECT_FALSE(IsWindow(handle));
 }
 
+// The site's permissions sit in the window menu of server windows only, greyed while there is
+// nothing to list, and reach their handler from there.
+TEST(TopLevelWindow, WindowMenuOffersTheSitesPermissionsWhereThereAreSome) {
+  auto last_text = [](HMENU menu) { return menu_text(menu, GetMenuItemCount(menu) - 1); };
+  auto plain = TopLevelWindow::create(server_window_settings(), {});
+  ASSERT_TRUE(plain) << plain.error();
+  EXPECT_NE(last_text(GetSystemMenu((*plain)->handle(), FALSE)),
+            L"Berechtigungen der Website\u2026");
+
+  bool any = false;
+  int reviewed = 0;
+  TopLevelWindow::Handlers handlers;
+  handlers.has_site_decisions = [&] { return any; };
+  handlers.on_site_permissions = [&] { ++reviewed; };
+  auto window = TopLevelWindow::create(server_window_settings(), handlers);
+  ASSERT_TRUE(window) << window.error();
+  HWND handle = (*window)->handle();
+  HMENU system = GetSystemMenu(handle, FALSE);
+  ASSERT_EQ(last_text(system), L"Berechtigungen der Website\u2026");
+  const UINT item = GetMenuItemID(system, GetMenuItemCount(system) - 1);
+
+  for (const bool decided : {false, true}) {
+    any = decided;
+    SendMessageW(handle, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(system), MAKELPARAM(0, TRUE));
+    EXPECT_EQ((GetMenuState(system, item, MF_BYCOMMAND) & MF_GRAYED) != 0, !decided);
+  }
+  SendMessageW(handle, WM_SYSCOMMAND, item, 0);
+  EXPECT_EQ(reviewed, 1);
+}
+
 }  // namespace
 }  // namespace verdanta::shell::win32

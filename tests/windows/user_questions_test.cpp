@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "shell/win32/view_guards.hpp"
 #include "temp_folder.hpp"
+#include "windows/site_decisions_file.hpp"
 
 // The dialogs run their own message loop on this thread; a second thread plays the user.
 namespace verdanta::shell::win32 {
@@ -142,6 +146,39 @@ TEST(DownloadPlace, TheDialogProposesTheNameAndOnlyTheUsersChoiceCounts) {
       [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
   EXPECT_EQ(cancelled, std::nullopt);
   CoUninitialize();
+}
+
+// The list shows every decision; only "Zurücksetzen" forgets them, in memory and in the file.
+TEST(SiteDecisionsReview, OnlyResetForgetsAndTheFileGoesWithThem) {
+  testing::TempFolder folder;
+  ViewRules rules;
+  rules.server_origin = "https://server.example";
+  rules.permissions_file = windows::site_decisions_file(folder.path());
+  rules.decisions = std::make_shared<windows::SiteDecisions>();
+  rules.decisions->set(windows::Permission::notifications, windows::Decision::block);
+  rules.decisions->set(windows::Permission::camera, windows::Decision::allow);
+  ASSERT_TRUE(windows::save_site_decisions(rules.permissions_file, *rules.decisions).ok());
+
+  for (const wchar_t* button : {static_cast<const wchar_t*>(nullptr), L"Zur\u00fccksetzen"}) {
+    bool listed = false;
+    answered<bool>(
+        [&] {
+          review_site_decisions(nullptr, rules);
+          return true;
+        },
+        [&](HWND dialog) {
+          listed =
+              child_with_text(dialog, L"Benachrichtigungen: blockiert\nKamera: erlaubt") != nullptr;
+          if (HWND reset = button ? child_with_text(dialog, button) : nullptr) {
+            PostMessageW(reset, BM_CLICK, 0, 0);
+          } else {
+            PostMessageW(dialog, WM_CLOSE, 0, 0);
+          }
+        });
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(rules.decisions->empty(), button != nullptr);
+    EXPECT_EQ(std::filesystem::exists(rules.permissions_file), button == nullptr);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,7 +9,6 @@
 #include "shell/win32/bridge_messages.hpp"
 #include "shell/win32/permission_answer.hpp"
 #include "shell/win32/view_guards.hpp"
-#include "temp_folder.hpp"
 
 // The parts of the WebView2 views that decide without a runtime: what the asset origin answers,
 // which messages reach the commands, and how permission requests are answered.
@@ -148,22 +146,6 @@ TEST(PermissionAnswer, SelectionDeniesServersAskOnceThenRemember) {
               request.expected)
         << request.requesting;
   }
-}
-
-// A server window's views share the decisions read from the file the Linux client writes too.
-TEST(PermissionAnswer, DecisionsComeFromTheWindowsFile) {
-  using windows::Decision;
-  using windows::Permission;
-  testing::TempFolder folder;
-  const auto file = folder.path() / "site-permissions";
-  EXPECT_TRUE(read_site_decisions(file)->empty());
-  std::ofstream(file, std::ios::binary) << "camera allow\ngeolocation block\n";
-  const auto decisions = read_site_decisions(file);
-  EXPECT_EQ(decisions->find(Permission::camera), Decision::allow);
-  EXPECT_EQ(decisions->find(Permission::geolocation), Decision::block);
-  EXPECT_EQ(decisions->find(Permission::microphone), std::nullopt);
-  std::ofstream(file, std::ios::binary) << "camera maybe\n";
-  EXPECT_TRUE(read_site_decisions(file)->empty());
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 
 #include <iostream>
 
-#include "url/url.hpp"
-#include "platform/read_file.hpp"
-#include "platform/replace_file.hpp"
 #include "shell/win32/com_callback.hpp"
 #include "shell/win32/permission_answer.hpp"
 #include "shell/win32/user_questions.hpp"
+#include "url/url.hpp"
+#include "windows/site_decisions_file.hpp"
 
 namespace verdanta::shell::win32 {
 namespace {
@@ -16,11 +15,10 @@ using PermissionRequested = ComCallback<ICoreWebView2PermissionRequestedEventHan
                                         IID_ICoreWebView2PermissionRequestedEventHandler,
                                         ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs*>;
 
-// Rewrites the decisions file after an answer; best effort.
+// Rewrites the decisions file after an answer; what cannot be kept still counts until the
+// window closes.
 void save(const std::filesystem::path& file, const windows::SiteDecisions& decisions) {
-  auto temporary = file;
-  temporary += ".tmp";
-  if (auto written = platform::replace_file(temporary, file, decisions.text()); !written) {
+  if (auto written = windows::save_site_decisions(file, decisions); !written) {
     std::cerr << "Berechtigungen konnten nicht gespeichert werden: " << written.error() << '\n';
   }
 }
@@ -32,12 +30,12 @@ void set_state(ICoreWebView2PermissionRequestedEventArgs* args, PermissionAnswer
 
 }  // namespace
 
-std::shared_ptr<windows::SiteDecisions> read_site_decisions(const std::filesystem::path& file) {
-  auto decisions = std::make_shared<windows::SiteDecisions>();
-  if (const auto text = platform::read_file(file); text && text.value()) {
-    *decisions = windows::SiteDecisions::read(**text);
+void review_site_decisions(HWND owner, const ViewRules& rules) {
+  if (rules.decisions && !rules.decisions->empty() &&
+      ask_to_forget_decisions(owner, rules.decisions->labels())) {
+    *rules.decisions = {};
+    save(rules.permissions_file, *rules.decisions);
   }
-  return decisions;
 }
 
 Result<void> decide_permissions(HWND owner, ICoreWebView2* view, const ViewRules& rules,

@@ -12,6 +12,8 @@ namespace {
 
 constexpr const wchar_t* kWindowClass = L"VerdantaWindow";
 constexpr UINT kFirstMenuCommand = 1000;
+// Commands of the window menu keep their four low bits clear; the system's own start at 0xF000.
+constexpr UINT kSitePermissionsCommand = 0x0100;
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 
 // Attribute numbers of DwmSetWindowAttribute that older SDK headers lack.
@@ -99,6 +101,13 @@ Result<std::unique_ptr<TopLevelWindow>> TopLevelWindow::create(const WindowSetti
   // From here on the window's messages reach this object.
   SetWindowLongPtrW(window->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window.get()));
   SetWindowLongPtrW(window->window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&procedure));
+  // An extra of the window menu: a window without it still works, so a failure is no reason to
+  // refuse the window.
+  if (HMENU system = GetSystemMenu(window->window_, FALSE);
+      system != nullptr && window->handlers_.on_site_permissions) {
+    AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(system, MF_STRING, kSitePermissionsCommand, L"Berechtigungen der Website\u2026");
+  }
   const SIZE outer = window->outer_size(settings.width, settings.height);
   SetWindowPos(window->window_, nullptr, 0, 0, outer.cx, outer.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -184,6 +193,19 @@ LRESULT TopLevelWindow::handle_message(HWND window, UINT message, WPARAM wparam,
       }
       break;
     }
+    case WM_INITMENUPOPUP:
+      if (HIWORD(lparam) != 0 && handlers_.has_site_decisions) {
+        const bool any = handlers_.has_site_decisions();
+        EnableMenuItem(reinterpret_cast<HMENU>(wparam), kSitePermissionsCommand,
+                       MF_BYCOMMAND | (any ? MF_ENABLED : MF_GRAYED));
+      }
+      break;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) == kSitePermissionsCommand && handlers_.on_site_permissions) {
+        handlers_.on_site_permissions();
+        return 0;
+      }
+      break;
     case WM_DESTROY: {
       if (handlers_.on_destroying) {
         handlers_.on_destroying(window);

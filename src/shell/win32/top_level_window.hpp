@@ -20,6 +20,10 @@ class TopLevelWindow {
  public:
   struct Handlers {
     std::function<void(const std::string& item_id)> on_menu;
+    // With it, the window menu (Alt+Space, or a right click on the caption) offers
+    // "Berechtigungen der Website…", greyed while `has_site_decisions` says there are none.
+    std::function<void()> on_site_permissions;
+    std::function<bool()> has_site_decisions;
     std::function<void(const RECT& client)> on_resize;
     // While the window still exists, just before it goes.
     std::function<void(HWND window)> on_destroying;

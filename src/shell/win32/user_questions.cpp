@@ -6,10 +6,25 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "base/config.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "shell/win32/com_callback.hpp"
 
 namespace verdanta::shell::win32 {
+
+namespace {
+
+// The task dialog of every question: the program's name above, next to its window.
+TASKDIALOGCONFIG question_config(HWND owner, const std::wstring& program_name) {
+  TASKDIALOGCONFIG dialog{};
+  dialog.cbSize = sizeof dialog;
+  dialog.hwndParent = owner;
+  dialog.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  dialog.pszWindowTitle = program_name.c_str();
+  return dialog;
+}
+
+}  // namespace
 
 std::optional<std::filesystem::path> ask_download_place(HWND owner,
                                                         const std::string& proposed_name) {
@@ -49,18 +64,15 @@ std::optional<windows::Decision> ask_permission(HWND owner, const std::string& q
   constexpr int kBlock = 101;
   const std::wstring text = platform::wide_from_utf8(question);
   const TASKDIALOG_BUTTON buttons[] = {{kAllow, L"Erlauben"}, {kBlock, L"Blockieren"}};
-  TASKDIALOGCONFIG config{};
-  config.cbSize = sizeof config;
-  config.hwndParent = owner;
-  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-  config.pszWindowTitle = L"Verdanta";
-  config.pszMainIcon = TD_INFORMATION_ICON;
-  config.pszContent = text.c_str();
-  config.cButtons = 2;
-  config.pButtons = buttons;
-  config.nDefaultButton = kBlock;
+  const std::wstring program_name = platform::wide_from_utf8(config::kProgramName);
+  TASKDIALOGCONFIG dialog = question_config(owner, program_name);
+  dialog.pszMainIcon = TD_INFORMATION_ICON;
+  dialog.pszContent = text.c_str();
+  dialog.cButtons = 2;
+  dialog.pButtons = buttons;
+  dialog.nDefaultButton = kBlock;
   int chosen = 0;
-  if (FAILED(TaskDialogIndirect(&config, &chosen, nullptr, nullptr))) {
+  if (FAILED(TaskDialogIndirect(&dialog, &chosen, nullptr, nullptr))) {
     return std::nullopt;
   }
   if (chosen == kAllow) {
@@ -70,6 +82,26 @@ std::optional<windows::Decision> ask_permission(HWND owner, const std::string& q
     return windows::Decision::block;
   }
   return std::nullopt;
+}
+
+bool ask_to_forget_decisions(HWND owner, const std::vector<std::string>& labels) {
+  constexpr int kForget = 100;
+  std::string list;
+  for (const auto& label : labels) {
+    list += (list.empty() ? "" : "\n") + label;
+  }
+  const std::wstring text = platform::wide_from_utf8(list);
+  const std::wstring program_name = platform::wide_from_utf8(config::kProgramName);
+  const TASKDIALOG_BUTTON buttons[] = {{kForget, L"Zur\u00fccksetzen"}};
+  TASKDIALOGCONFIG dialog = question_config(owner, program_name);
+  dialog.dwCommonButtons = TDCBF_CLOSE_BUTTON;
+  dialog.pszMainInstruction = L"Berechtigungen der Website";
+  dialog.pszContent = text.c_str();
+  dialog.cButtons = 1;
+  dialog.pButtons = buttons;
+  dialog.nDefaultButton = IDCLOSE;
+  int chosen = 0;
+  return SUCCEEDED(TaskDialogIndirect(&dialog, &chosen, nullptr, nullptr)) && chosen == kForget;
 }
 
 }  // namespace verdanta::shell::win32

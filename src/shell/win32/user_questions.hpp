@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "windows/site_permissions.hpp"
 
@@ -19,5 +20,9 @@ std::optional<std::filesystem::path> ask_download_place(HWND owner,
 // Asks `question` with the buttons "Erlauben" and "Blockieren"; nothing when the user closes the
 // dialog without choosing, or it cannot be shown.
 std::optional<windows::Decision> ask_permission(HWND owner, const std::string& question);
+
+// Lists the user's decisions for a server, one `labels` line each, with "Zurücksetzen" and a
+// close button; true when the user chose to forget them.
+bool ask_to_forget_decisions(HWND owner, const std::vector<std::string>& labels);
 
 }  // namespace verdanta::shell::win32

@@ -62,8 +62,9 @@ struct ViewServices {
       open_popup;
 };
 
-// The decisions kept in `file`; none when it is missing or unreadable, so the user is asked.
-std::shared_ptr<windows::SiteDecisions> read_site_decisions(const std::filesystem::path& file);
+// Lists the user's decisions for the server of `rules` and forgets them all when the user asks
+// to; on the UI thread.
+void review_site_decisions(HWND owner, const ViewRules& rules);
 
 // Sets `view` up before its first load, on the UI thread: its settings, the asset origin, the
 // command bridge (windows with it only), downloads that go ahead only to a place the user chose

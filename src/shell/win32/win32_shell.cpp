@@ -10,6 +10,7 @@
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "url/url.hpp"
+#include "windows/site_decisions_file.hpp"
 
 namespace verdanta::shell::win32 {
 
@@ -183,11 +184,12 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
   ViewRules rules{label,
                   settings.command_bridge,
                   server_origin_of(settings),
-                  settings.data_folder / "site-permissions",
+                  windows::site_decisions_file(settings.data_folder),
                   nullptr,
                   settings.asset_paths};
   if (rules.server_origin) {
-    rules.decisions = read_site_decisions(rules.permissions_file);
+    rules.decisions = std::make_shared<windows::SiteDecisions>(
+        windows::read_site_decisions(rules.permissions_file));
   }
   TopLevelWindow::Handlers handlers;
   handlers.on_menu = [on_menu = settings.hooks.on_menu, label](const std::string& item) {
@@ -200,6 +202,14 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
       window->view->resize(client);
     }
   };
+  if (rules.decisions) {
+    handlers.has_site_decisions = [decisions = rules.decisions] { return !decisions->empty(); };
+    handlers.on_site_permissions = [this, label] {
+      if (Window* window = find(label)) {
+        review_site_decisions(window->frame->handle(), window->rules);
+      }
+    };
+  }
   handlers.on_destroying = [this, label](HWND closing) {
     remember_placement(window_state_, label, closing);
   };
