@@ -95,13 +95,6 @@ TEST(BridgeMessages, AnswersCarryTheIdAndOneOfOkOrError) {
             R"({"id":5,"error":"Nicht erlaubt."})");
 }
 
-TEST(BridgeMessages, ThePagePartServesTheTopDocumentOnly) {
-  const std::string script = kBridgePagePart;
-  EXPECT_NE(script.find("window !== window.top"), std::string::npos);
-  EXPECT_NE(script.find("verdantaBridge"), std::string::npos);
-  EXPECT_NE(script.find("chrome.webview"), std::string::npos);
-}
-
 TEST(PermissionAnswer, KindsMapOntoThePermissionsAWindowAsksAbout) {
   using windows::Permission;
   EXPECT_EQ(permission_of(COREWEBVIEW2_PERMISSION_KIND_CAMERA), Permission::camera);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/asset_origin.hpp"
+#include "shell/bridge_page_script.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
@@ -11,32 +12,9 @@ namespace {
 constexpr const char* kWorld = "verdanta";
 constexpr const char* kHandlerName = "verdanta";
 
-// Page world: the call function the selection page uses. Arguments and answers cross between
-// the worlds as JSON text, which needs no cloning of objects across worlds.
-constexpr const char* kPagePart = R"JS((() => {
-  const pending = new Map();
-  let nextId = 0;
-  document.addEventListener('verdanta-bridge-answer', (event) => {
-    if (typeof event.detail !== 'string') return;
-    const answer = JSON.parse(event.detail);
-    const call = pending.get(answer.id);
-    if (!call) return;
-    pending.delete(answer.id);
-    if ('ok' in answer) call.resolve(answer.ok); else call.reject(answer.error);
-  });
-  const invoke = (command, args) => new Promise((resolve, reject) => {
-    const id = ++nextId;
-    pending.set(id, { resolve, reject });
-    document.dispatchEvent(new CustomEvent('verdanta-bridge-call', {
-      detail: JSON.stringify({ id, command, args }),
-    }));
-  });
-  Object.defineProperty(window, 'verdantaBridge', {
-    value: Object.freeze({ invoke }), writable: false, configurable: false,
-  });
-})();)JS";
-
-// Isolated world: relays each call to the native handler and its answer back.
+// Isolated world: relays each call of the page's bridge to the native handler and its answer
+// back. Calls and answers cross between the worlds as JSON text, which needs no cloning of
+// objects across worlds.
 constexpr const char* kRelayPart = R"JS((() => {
   const post = window.webkit.messageHandlers.verdanta;
   document.addEventListener('verdanta-bridge-call', (event) => {
@@ -142,7 +120,8 @@ void install_command_bridge(WebKitUserContentManager* content, WebKitWebView* vi
       kRelayPart, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
       kWorld, nullptr, nullptr);
   WebKitUserScript* page =
-      webkit_user_script_new(kPagePart, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(bridge_page_script(BridgeTransport::document_events).c_str(),
+                             WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, relay);
   webkit_user_content_manager_add_script(content, page);

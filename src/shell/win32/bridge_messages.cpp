@@ -7,29 +7,6 @@
 
 namespace verdanta::shell::win32 {
 
-const char* const kBridgePagePart = R"JS((() => {
-  if (window !== window.top || !window.chrome || !window.chrome.webview) return;
-  const channel = window.chrome.webview;
-  const pending = new Map();
-  let nextId = 0;
-  channel.addEventListener('message', (event) => {
-    const answer = event.data;
-    if (answer === null || typeof answer !== 'object') return;
-    const call = pending.get(answer.id);
-    if (!call) return;
-    pending.delete(answer.id);
-    if ('ok' in answer) call.resolve(answer.ok); else call.reject(answer.error);
-  });
-  const invoke = (command, args) => new Promise((resolve, reject) => {
-    const id = ++nextId;
-    pending.set(id, { resolve, reject });
-    channel.postMessage(JSON.stringify({ id, command, args }));
-  });
-  Object.defineProperty(window, 'verdantaBridge', {
-    value: Object.freeze({ invoke }), writable: false, configurable: false,
-  });
-})();)JS";
-
 bool may_call_commands(bool window_has_bridge, std::string_view source) {
   if (!window_has_bridge) {
     return false;

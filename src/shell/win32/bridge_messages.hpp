@@ -9,12 +9,6 @@
 
 namespace verdanta::shell::win32 {
 
-// The page's side of the command bridge, added to every document of a window with the bridge:
-// in the top document only it defines `window.verdantaBridge.invoke(command, args)`, which posts
-// `{id, command, args}` as JSON text to the window and settles its promise with the answer that
-// comes back as `{id, ok}` or `{id, error}`.
-extern const char* const kBridgePagePart;
-
 // Whether a message from the document at `source` may reach the commands: the window must carry
 // the bridge and the document must lie on the asset origin (scheme and host).
 bool may_call_commands(bool window_has_bridge, std::string_view source);

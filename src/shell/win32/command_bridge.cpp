@@ -1,6 +1,7 @@
 #include "shell/win32/view_parts.hpp"
 
 #include "platform/windows/wide_text.hpp"
+#include "shell/bridge_page_script.hpp"
 #include "shell/win32/com_callback.hpp"
 
 namespace verdanta::shell::win32 {
@@ -21,7 +22,8 @@ void answer_call(ICoreWebView2* view, std::uint64_t id, const BridgeAnswer& answ
 Result<void> connect_bridge(ICoreWebView2* view, const ViewRules& rules,
                             const ViewServices& services) {
   if (auto added = checked(view->AddScriptToExecuteOnDocumentCreated(
-          platform::wide_from_utf8(kBridgePagePart).c_str(), nullptr));
+          platform::wide_from_utf8(bridge_page_script(BridgeTransport::web_messages)).c_str(),
+          nullptr));
       !added) {
     return added;
   }
