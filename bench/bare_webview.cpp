@@ -17,9 +17,9 @@
 
 #include "probe.hpp"
 
+#include "backends/gtk/asset_scheme.hpp"
 #include "base/asset_origin.hpp"
 #include "pages/embedded_pages.hpp"
-#include "shell/gtk/asset_scheme.hpp"
 
 namespace {
 

@@ -9,14 +9,14 @@
 
 #include "check/address_rules.hpp"
 #include "check/answer.hpp"
-#include "text/text_cleaning.hpp"
-#include "url/url.hpp"
 #include "commands/browser_data_cleanup.hpp"
 #include "commands/command_table.hpp"
+#include "fake_shell/fake_shell.hpp"
 #include "profiles/store_file.hpp"
 #include "profiles/store_text.hpp"
-#include "shell/fake/fake_shell.hpp"
-#include "windows/selection_window.hpp"
+#include "text/text_cleaning.hpp"
+#include "url/url.hpp"
+#include "window_rules/selection_window.hpp"
 
 namespace {
 
@@ -134,10 +134,10 @@ void StateCommand(benchmark::State& state) {
                profiles::NoPolicy{}, store_of(static_cast<std::size_t>(state.range(0))), {});
   commands::BrowserDataCleanup cleanup(app);
   shell::FakeShell shell;
-  shell.add_window(std::string(windows::kSelectionWindowLabel), "verdanta://app/index.html");
+  shell.add_window(std::string(window_rules::kSelectionWindowLabel), "verdanta://app/index.html");
   NoServerCheck check;
   commands::Context context{app, shell, check, cleanup,
-                            std::string(windows::kSelectionWindowLabel)};
+                            std::string(window_rules::kSelectionWindowLabel)};
   for (auto _ : state) {
     auto reply = commands::run_command("state", nlohmann::json::object(), context);
     if (!reply.ok) {

@@ -14,7 +14,7 @@ for size in "${sizes[@]}"; do
   rsvg-convert --width "$size" --height "$size" --format png --output "$work/$size.png" \
     pages/icon.svg
 done
-python3 - src/shell/win32/verdanta.ico "${sizes[@]/#/$work/}" <<'PY'
+python3 - src/backends/win32/verdanta.ico "${sizes[@]/#/$work/}" <<'PY'
 import struct, sys
 output, images = sys.argv[1], [open(p + ".png", "rb").read() for p in sys.argv[2:]]
 sizes = [int(p.rsplit("/", 1)[1]) for p in sys.argv[2:]]

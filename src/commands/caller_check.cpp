@@ -1,17 +1,17 @@
 #include "commands/caller_check.hpp"
 
 #include "url/url.hpp"
-#include "windows/asset_address.hpp"
-#include "windows/selection_window.hpp"
+#include "window_rules/asset_address.hpp"
+#include "window_rules/selection_window.hpp"
 
 namespace verdanta::commands {
 
 bool is_allowed_caller(std::string_view label, const std::optional<std::string>& address) {
-  if (label != windows::kSelectionWindowLabel || !address) {
+  if (label != window_rules::kSelectionWindowLabel || !address) {
     return false;
   }
   const auto url = url::parse(*address);
-  return url && windows::is_asset_address(*url);
+  return url && window_rules::is_asset_address(*url);
 }
 
 Result<void> check_caller(Context& context) {

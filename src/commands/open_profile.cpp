@@ -6,10 +6,10 @@
 #include "commands/caller_check.hpp"
 #include "commands/profile_lookup.hpp"
 #include "profiles/policy.hpp"
-#include "windows/desktop_notice.hpp"
-#include "windows/offline_page.hpp"
-#include "windows/server_window.hpp"
-#include "windows/window_failure.hpp"
+#include "window_rules/desktop_notice.hpp"
+#include "window_rules/offline_page.hpp"
+#include "window_rules/server_window.hpp"
+#include "window_rules/window_failure.hpp"
 
 namespace verdanta::commands {
 
@@ -42,9 +42,9 @@ std::optional<profiles::Profile> copy_profile(AppState& state, std::string_view 
 // window lock held and waits for the UI thread.
 Result<void> create_server_window(Context& context, const profiles::Profile& profile) {
   auto settings =
-      windows::server_window_settings(context.shell, profile, context.state.data_folder());
+      window_rules::server_window_settings(context.shell, profile, context.state.data_folder());
   if (!settings) {
-    return windows::window_failure(settings.error());
+    return window_rules::window_failure(settings.error());
   }
   // Asked on the UI thread when a notification goes out: the store lock is taken for the look-up
   // only, and no holder of it ever waits for the UI thread.
@@ -52,19 +52,20 @@ Result<void> create_server_window(Context& context, const profiles::Profile& pro
                                          id = profile.id](std::string_view title) {
     auto store = state.lock_store();
     const auto* named = find_profile(*store, id);
-    return windows::desktop_notice_title(named != nullptr ? named->name : "",
-                                         store->profiles.size(), title);
+    return window_rules::desktop_notice_title(named != nullptr ? named->name : "",
+                                              store->profiles.size(), title);
   };
   if (auto created = context.shell.create_window(*settings); !created) {
-    return windows::window_failure(created.error());
+    return window_rules::window_failure(created.error());
   }
-  windows::style_server_window(context.shell, profile);
+  window_rules::style_server_window(context.shell, profile);
   // The window stays open when the redirect cannot be handed over; it then shows the engine's
   // own error pages.
   if (auto installed = context.shell.install_offline_redirect(
-          settings->label, windows::offline_address(profile.origin), windows::wants_offline_page);
+          settings->label, window_rules::offline_address(profile.origin),
+          window_rules::wants_offline_page);
       !installed) {
-    return windows::window_failure(installed.error());
+    return window_rules::window_failure(installed.error());
   }
   return {};
 }
@@ -86,7 +87,7 @@ Reply open_profile(Context& context, std::string_view id) {
       !admitted) {
     return refuse(admitted.error());
   }
-  const auto label = windows::server_window_label(id);
+  const auto label = window_rules::server_window_label(id);
   // An open window is only brought forward: the server is not asked again.
   if (!context.shell.has_window(label)) {
     const auto server = context.check.run(first_copy->origin);

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "commands/browser_data_cleanup.hpp"
-#include "windows/server_window.hpp"
+#include "window_rules/server_window.hpp"
 
 namespace verdanta::commands {
 
@@ -11,7 +11,7 @@ namespace {
 
 // Destroys the window without asking it to close: it has nothing left to save.
 void close_retired_window(Context& context, std::string_view id) {
-  const auto label = windows::server_window_label(id);
+  const auto label = window_rules::server_window_label(id);
   if (context.shell.has_window(label)) {
     context.shell.destroy_window(label);
   }

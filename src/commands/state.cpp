@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/caller_check.hpp"
-#include "windows/server_window.hpp"
+#include "window_rules/server_window.hpp"
 
 namespace verdanta::commands {
 
@@ -55,7 +55,7 @@ Reply state(Context& context) {
   views.get_ref<ordered_json::array_t&>().reserve(visible.size());
   const shell::WindowLabels open_windows = context.shell.open_windows();
   for (auto& profile : visible) {
-    const bool open = open_windows.contains(windows::server_window_label(profile.id));
+    const bool open = open_windows.contains(window_rules::server_window_label(profile.id));
     views.push_back(profile_view(std::move(profile), open));
   }
   ordered_json answer;

@@ -5,7 +5,7 @@
 #include "commands/manual_editing.hpp"
 #include "commands/profile_fields.hpp"
 #include "commands/profile_lookup.hpp"
-#include "windows/server_window.hpp"
+#include "window_rules/server_window.hpp"
 
 namespace verdanta::commands {
 
@@ -35,9 +35,9 @@ Reply update_profile(Context& context, std::string_view id, std::string_view nam
       return Reply::failure(saved.error());
     }
   }
-  const auto label = windows::server_window_label(changed.id);
+  const auto label = window_rules::server_window_label(changed.id);
   if (context.shell.has_window(label)) {
-    windows::style_server_window(context.shell, changed);
+    window_rules::style_server_window(context.shell, changed);
   }
   return Reply::success(nullptr);
 }

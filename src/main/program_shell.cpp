@@ -1,10 +1,10 @@
 #include "main/program_shell.hpp"
 
+#include "backends/gtk/gtk_shell.hpp"
 #include "base/config.hpp"
 #include "main/embedded_assets.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/app_folders.hpp"
-#include "shell/gtk/gtk_shell.hpp"
 
 namespace verdanta {
 

@@ -17,7 +17,7 @@
 #include "platform/linux/single_instance.hpp"
 #include "platform/private_folder.hpp"
 #include "state/app_state.hpp"
-#include "windows/selection_window.hpp"
+#include "window_rules/selection_window.hpp"
 
 namespace verdanta {
 namespace {
@@ -60,14 +60,14 @@ Result<void> set_up(shell::ProgramShell& shell, Running& running, int hand_over_
   running.check = check::make_server_check();
   trace_start_up("commands");
 
-  if (auto shown = windows::show_selection_window(shell, local); !shown) {
+  if (auto shown = window_rules::show_selection_window(shell, local); !shown) {
     return shown;
   }
   trace_start_up("selection window shown");
   // A later start brings the selection window forward, from the command runtime.
   const auto data_folder = local;
   shell.watch_hand_over(hand_over_socket, [&shell, data_folder] {
-    windows::show_selection_window_later(shell, data_folder);
+    window_rules::show_selection_window_later(shell, data_folder);
   });
   return {};
 }

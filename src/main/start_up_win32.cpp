@@ -3,6 +3,8 @@
 #include <iostream>
 #include <memory>
 
+#include "backends/win32/missing_runtime_dialog.hpp"
+#include "backends/win32/win32_shell.hpp"
 #include "base/config.hpp"
 #include "check/system_server_check.hpp"
 #include "commands/browser_data_cleanup.hpp"
@@ -12,12 +14,10 @@
 #include "main/start_up.hpp"
 #include "pages/embedded_pages.hpp"
 #include "platform/app_folders.hpp"
+#include "platform/windows/single_instance.hpp"
 #include "platform/windows/wide_text.hpp"
-#include "shell/win32/missing_runtime_dialog.hpp"
-#include "shell/win32/single_instance.hpp"
-#include "shell/win32/win32_shell.hpp"
 #include "state/app_state.hpp"
-#include "windows/selection_window.hpp"
+#include "window_rules/selection_window.hpp"
 
 namespace verdanta {
 namespace {
@@ -53,7 +53,7 @@ Result<void> set_up(shell::Shell& shell, Running& running) {
   running.state = std::move(loaded).value().state;
   running.cleanup = std::make_unique<commands::BrowserDataCleanup>(*running.state);
   running.check = check::make_server_check();
-  return windows::show_selection_window(shell, data_folder);
+  return window_rules::show_selection_window(shell, data_folder);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ Result<void> set_up(shell::Shell& shell, Running& running) {
 int run_client(const CommandLine&, const std::vector<std::string>&) {
   const std::string id(config::kApplicationId);
   auto instance =
-      shell::win32::SingleInstance::claim(std::wstring(id.begin(), id.end()), hand_over_message());
+      platform::SingleInstance::claim(std::wstring(id.begin(), id.end()), hand_over_message());
   if (!instance) {
     return start_failure(instance.error());
   }
@@ -100,7 +100,7 @@ int run_client(const CommandLine&, const std::vector<std::string>&) {
   // A later start brings the selection window forward, from the task runtime.
   if (auto local = platform::local_data_folder()) {
     instance.value()->listen([&win32_shell, data_folder = *local] {
-      windows::show_selection_window_later(win32_shell, data_folder);
+      window_rules::show_selection_window_later(win32_shell, data_folder);
     });
   }
   auto ran = win32_shell.run([&] { return set_up(win32_shell, running); });

@@ -3,13 +3,13 @@ add_library(verdanta_start_up STATIC app_loading.cpp bridge_calls.cpp command_li
                                      embedded_assets.cpp start_up_win32.cpp)
 target_link_libraries(verdanta_start_up
   PUBLIC verdanta_app_state verdanta_commands verdanta_check
-  PRIVATE verdanta_shell_win32 verdanta_pages verdanta_windows verdanta_platform verdanta_profiles
+  PRIVATE verdanta_backend_win32 verdanta_pages verdanta_window_rules verdanta_platform verdanta_profiles
           nlohmann_json::nlohmann_json)
 verdanta_warnings(verdanta_start_up)
 
 # A GUI program without a console, with its manifest and version block, which take the names and
 # the version from the top-level CMakeLists.txt.
-set(win32_resources ${PROJECT_SOURCE_DIR}/src/shell/win32)
+set(win32_resources ${PROJECT_SOURCE_DIR}/src/backends/win32)
 set(win32_generated ${PROJECT_BINARY_DIR}/generated/win32)
 configure_file(${win32_resources}/verdanta.exe.manifest.in ${win32_generated}/verdanta.exe.manifest
                @ONLY)

@@ -8,7 +8,7 @@
 
 #include "check/server_check.hpp"
 
-namespace verdanta::windows {
+namespace verdanta::window_rules {
 
 // A server check that answers from a script and remembers every address it was asked about.
 // An address without a script fails as a switched-off server would.
@@ -48,4 +48,4 @@ class ScriptedServerCheck final : public check::ServerCheck {
   mutable std::vector<std::string> asked_;
 };
 
-}  // namespace verdanta::windows
+}  // namespace verdanta::window_rules

@@ -1,10 +1,10 @@
-#include "shell/win32/environment_options.hpp"
+#include "backends/win32/environment_options.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "shell/win32/com_callback.hpp"
+#include "backends/win32/com_callback.hpp"
 
 namespace verdanta::shell::win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/win32/top_level_window.hpp"
+#include "backends/win32/top_level_window.hpp"
 
 #include <gtest/gtest.h>
 

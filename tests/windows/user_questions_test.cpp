@@ -1,4 +1,4 @@
-#include "shell/win32/user_questions.hpp"
+#include "backends/win32/user_questions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "shell/win32/view_guards.hpp"
+#include "backends/win32/view_guards.hpp"
 #include "temp_folder.hpp"
-#include "windows/site_decisions_file.hpp"
+#include "window_rules/site_decisions_file.hpp"
 
 // The dialogs run their own message loop on this thread; a second thread plays the user.
 namespace verdanta::shell::win32 {
@@ -94,13 +94,13 @@ TEST(PermissionQuestion, TheUsersButtonDecidesAndClosingDecidesNothing) {
       "chte deinen Standort verwenden.";
   struct Case {
     const wchar_t* button;
-    std::optional<windows::Decision> expected;
+    std::optional<window_rules::Decision> expected;
   };
   for (const Case& choice :
-       {Case{L"Erlauben", windows::Decision::allow}, Case{L"Blockieren", windows::Decision::block},
-        Case{nullptr, std::nullopt}}) {
+       {Case{L"Erlauben", window_rules::Decision::allow},
+        Case{L"Blockieren", window_rules::Decision::block}, Case{nullptr, std::nullopt}}) {
     bool asked_the_question = false;
-    const auto decision = answered<std::optional<windows::Decision>>(
+    const auto decision = answered<std::optional<window_rules::Decision>>(
         [&] { return ask_permission(nullptr, question); },
         [&](HWND dialog) {
           asked_the_question =
@@ -153,11 +153,11 @@ TEST(SiteDecisionsReview, OnlyResetForgetsAndTheFileGoesWithThem) {
   testing::TempFolder folder;
   ViewRules rules;
   rules.server_origin = "https://server.example";
-  rules.permissions_file = windows::site_decisions_file(folder.path());
-  rules.decisions = std::make_shared<windows::SiteDecisions>();
-  rules.decisions->set(windows::Permission::notifications, windows::Decision::block);
-  rules.decisions->set(windows::Permission::camera, windows::Decision::allow);
-  ASSERT_TRUE(windows::save_site_decisions(rules.permissions_file, *rules.decisions).ok());
+  rules.permissions_file = window_rules::site_decisions_file(folder.path());
+  rules.decisions = std::make_shared<window_rules::SiteDecisions>();
+  rules.decisions->set(window_rules::Permission::notifications, window_rules::Decision::block);
+  rules.decisions->set(window_rules::Permission::camera, window_rules::Decision::allow);
+  ASSERT_TRUE(window_rules::save_site_decisions(rules.permissions_file, *rules.decisions).ok());
 
   for (const wchar_t* button : {static_cast<const wchar_t*>(nullptr), L"Zur\u00fccksetzen"}) {
     bool listed = false;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/win32/asset_response.hpp"
-#include "shell/win32/bridge_messages.hpp"
-#include "shell/win32/permission_answer.hpp"
-#include "shell/win32/view_guards.hpp"
+#include "backends/win32/asset_response.hpp"
+#include "backends/win32/bridge_messages.hpp"
+#include "backends/win32/permission_answer.hpp"
+#include "backends/win32/view_guards.hpp"
 
 // The parts of the WebView2 views that decide without a runtime: what the asset origin answers,
 // which messages reach the commands, and how permission requests are answered.
@@ -96,7 +96,7 @@ TEST(BridgeMessages, AnswersCarryTheIdAndOneOfOkOrError) {
 }
 
 TEST(PermissionAnswer, KindsMapOntoThePermissionsAWindowAsksAbout) {
-  using windows::Permission;
+  using window_rules::Permission;
   EXPECT_EQ(permission_of(COREWEBVIEW2_PERMISSION_KIND_CAMERA), Permission::camera);
   EXPECT_EQ(permission_of(COREWEBVIEW2_PERMISSION_KIND_MICROPHONE), Permission::microphone);
   EXPECT_EQ(permission_of(COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION), Permission::geolocation);
@@ -111,10 +111,10 @@ TEST(PermissionAnswer, KindsMapOntoThePermissionsAWindowAsksAbout) {
 }
 
 TEST(PermissionAnswer, SelectionDeniesServersAskOnceThenRemember) {
-  using windows::Decision;
-  using windows::Permission;
+  using window_rules::Decision;
+  using window_rules::Permission;
   const std::optional<std::string> server = "https://server.example:8443";
-  windows::SiteDecisions decided;
+  window_rules::SiteDecisions decided;
   decided.set(Permission::camera, Decision::allow);
   decided.set(Permission::geolocation, Decision::block);
   struct Case {

@@ -1,12 +1,12 @@
-#include "shell/win32/web_view.hpp"
+#include "backends/win32/web_view.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "shell/win32/top_level_window.hpp"
-#include "shell/win32/webview2_loader.hpp"
+#include "backends/win32/top_level_window.hpp"
+#include "backends/win32/webview2_loader.hpp"
 #include "temp_folder.hpp"
 
 namespace verdanta::shell::win32 {

@@ -1,4 +1,4 @@
-#include "shell/win32/win32_shell.hpp"
+#include "backends/win32/win32_shell.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "shell/win32/window_placement.hpp"
+#include "backends/win32/window_placement.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
+#include "backends/win32/top_level_window.hpp"
 #include "message_pump.hpp"
-#include "shell/win32/top_level_window.hpp"
 #include "temp_folder.hpp"
 
 namespace verdanta::shell::win32 {

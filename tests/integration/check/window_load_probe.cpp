@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/gtk_shell.hpp"
+#include "backends/gtk/gtk_shell.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/browser_data_cleanup.hpp"
-#include "shell/fake/fake_shell.hpp"
+#include "fake_shell/fake_shell.hpp"
 
 namespace verdanta {
 namespace {

@@ -1,6 +1,6 @@
 // The GTK shell against real WebKit views, under a (virtual) display. Each test starts the shell
 // in its own process; pages come from a test asset table and from a libsoup server on 127.0.0.1.
-#include "shell/gtk/gtk_shell.hpp"
+#include "backends/gtk/gtk_shell.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

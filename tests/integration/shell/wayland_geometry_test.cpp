@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "backends/gtk/gtk_shell.hpp"
 #include "gtk_windows.hpp"
 #include "platform/window_state.hpp"
-#include "shell/gtk/gtk_shell.hpp"
 #include "temp_folder.hpp"
 
 namespace verdanta::shell::gtk {

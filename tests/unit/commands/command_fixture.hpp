@@ -12,9 +12,9 @@
 
 #include "commands/browser_data_cleanup.hpp"
 #include "commands/command_table.hpp"
+#include "fake_shell/fake_shell.hpp"
 #include "profiles/store_text.hpp"
 #include "scripted_server_check.hpp"
-#include "shell/fake/fake_shell.hpp"
 #include "temp_folder.hpp"
 
 namespace verdanta::commands {
@@ -64,7 +64,7 @@ class CommandTest : public ::testing::Test {
   std::filesystem::path profiles_file_ = temp_ / "config" / "profiles.json";
   std::filesystem::path data_folder_ = temp_ / "data";
   shell::FakeShell shell_;
-  windows::ScriptedServerCheck check_;
+  window_rules::ScriptedServerCheck check_;
   std::optional<AppState> state_;
   std::optional<BrowserDataCleanup> cleanup_;
 };

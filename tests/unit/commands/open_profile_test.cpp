@@ -9,10 +9,10 @@
 
 #include "commands/browser_data_cleanup.hpp"
 #include "commands/remove_profile.hpp"
+#include "fake_shell/fake_shell.hpp"
 #include "scripted_server_check.hpp"
-#include "shell/fake/fake_shell.hpp"
 
-namespace verdanta::windows {
+namespace verdanta::window_rules {
 namespace {
 
 using nlohmann::ordered_json;
@@ -273,4 +273,4 @@ TEST_F(OpenProfile, RemovalDuringCreationWaitsForTheWindowAndThenClosesIt) {
 }
 
 }  // namespace
-}  // namespace verdanta::windows
+}  // namespace verdanta::window_rules

@@ -2,8 +2,8 @@
 
 #include "command_fixture.hpp"
 #include "profiles/profile_id.hpp"
-#include "windows/server_window_title.hpp"
-#include "windows/title_bar_color.hpp"
+#include "window_rules/server_window_title.hpp"
+#include "window_rules/title_bar_color.hpp"
 
 namespace verdanta::commands {
 namespace {
@@ -201,8 +201,8 @@ TEST_F(ProfileEditing, UpdateRestylesAnOpenWindowAtOnce) {
   ASSERT_TRUE(
       call("update_profile", {{"id", kOffice.id}, {"name", "Arbeit"}, {"color", "red"}}).ok);
   const auto window = shell_.window(label);
-  EXPECT_EQ(window->title, windows::server_window_title("Arbeit", kOffice.origin));
-  EXPECT_EQ(window->title_bar_color, windows::title_bar_color("red"));
+  EXPECT_EQ(window->title, window_rules::server_window_title("Arbeit", kOffice.origin));
+  EXPECT_EQ(window->title_bar_color, window_rules::title_bar_color("red"));
   auto changed = kOffice;
   changed.name = "Arbeit";
   changed.color = "red";

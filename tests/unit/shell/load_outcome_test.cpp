@@ -1,4 +1,4 @@
-#include "shell/gtk/load_outcome.hpp"
+#include "backends/gtk/load_outcome.hpp"
 
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>

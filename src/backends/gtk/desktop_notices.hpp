@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "window_rules/desktop_notice.hpp"
+
+namespace verdanta::shell::gtk {
+
+// Names the program to the desktop's notification service: its notices come from the desktop
+// entry `application_id`, with the icon of that name. Nothing talks to the session bus before the
+// first notice.
+void prepare_desktop_notices(const std::string& application_id);
+
+// Shows `notice` as a desktop notification of the program; a click on it raises the window of
+// `source`, then runs `clicked`. It is withdrawn by `withdraw_desktop_notice` with the id it
+// returns, or when `source` is destroyed. Without a session bus nothing is shown.
+std::string send_desktop_notice(GtkWidget* source, const window_rules::DesktopNotice& notice,
+                                std::function<void()> clicked);
+void withdraw_desktop_notice(const std::string& id);
+
+// Sends what is still to be withdrawn and drops the answers still to come; the shell is ending.
+void end_desktop_notices();
+
+}  // namespace verdanta::shell::gtk

@@ -1,0 +1,195 @@
+#include "backends/gtk/download_list.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "backends/gtk/desktop_notices.hpp"
+#include "backends/gtk/download_consent.hpp"
+#include "backends/gtk/title_bar_button.hpp"
+#include "window_rules/download_status.hpp"
+
+namespace verdanta::shell::gtk {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kListKey = "verdanta-download-list";
+
+struct List {
+  GtkWidget* button;
+  GtkWidget* rows;  // a vertical box, newest first
+  std::function<std::string(std::string_view)> notice_title;
+};
+
+void show_popover(List& list, bool modal) {
+  GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(list.button));
+  gtk_popover_set_modal(popover, modal);
+  gtk_popover_popup(popover);
+}
+
+// One download in the list; lives as long as its row.
+struct Row {
+  WebKitDownload* download;  // owned reference
+  fs::path target;
+  List* list;
+  bool cancelled_here = false;
+  GtkWidget* progress = nullptr;
+  GtkWidget* size = nullptr;
+  GtkWidget* cancel = nullptr;
+  GtkWidget* open = nullptr;
+  GtkWidget* show_in_folder = nullptr;
+};
+
+std::optional<std::uint64_t> total_of(WebKitDownload* download) {
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  const guint64 length = response != nullptr ? webkit_uri_response_get_content_length(response) : 0;
+  return length != 0 ? std::optional<std::uint64_t>(length) : std::nullopt;
+}
+
+void on_progress(WebKitDownload* download, guint64, gpointer data) {
+  auto* row = static_cast<Row*>(data);
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(row->progress),
+                                webkit_download_get_estimated_progress(download));
+  gtk_label_set_text(GTK_LABEL(row->size), window_rules::download_size_text(
+                                               webkit_download_get_received_data_length(download),
+                                               total_of(download), false)
+                                               .c_str());
+}
+
+// Tells the desktop how a download ended, unless the user cancelled it in the list; a click on
+// the notice shows the list.
+void send_notice(const Row& row, const std::optional<std::string>& failure) {
+  if (row.cancelled_here) {
+    return;
+  }
+  auto notice = window_rules::download_notice(row.target.filename().string(), failure);
+  if (row.list->notice_title) {
+    notice.title = row.list->notice_title(notice.title);
+  }
+  send_desktop_notice(row.list->button, notice, [list = row.list] { show_popover(*list, true); });
+}
+
+// Comes after the file has taken its chosen name, or after it failed to.
+void on_finished(WebKitDownload* download, gpointer data) {
+  auto* row = static_cast<Row*>(data);
+  gtk_widget_hide(row->cancel);
+  const auto failure = download_failure(download);
+  send_notice(*row, failure);
+  if (failure) {
+    gtk_widget_hide(row->progress);
+    gtk_label_set_text(GTK_LABEL(row->size), failure->c_str());
+    return;
+  }
+  gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(row->progress), 1.0);
+  gtk_widget_hide(row->progress);
+  gtk_label_set_text(GTK_LABEL(row->size), window_rules::download_size_text(
+                                               webkit_download_get_received_data_length(download),
+                                               total_of(download), true)
+                                               .c_str());
+  gtk_widget_show(row->open);
+  gtk_widget_show(row->show_in_folder);
+}
+
+void launch(const fs::path& file) {
+  char* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+  if (uri != nullptr) {
+    // A file without an application for it stays where it is; the list still shows it.
+    g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+  }
+  g_free(uri);
+}
+
+GtkWidget* button_for(const char* text, GCallback clicked, Row* row) {
+  GtkWidget* button = gtk_button_new_with_label(text);
+  g_signal_connect_swapped(button, "clicked", clicked, row);
+  return button;
+}
+
+GtkWidget* row_new(List* list, WebKitDownload* download, const fs::path& target) {
+  auto* row = new Row{WEBKIT_DOWNLOAD(g_object_ref(download)), target, list};
+  GtkWidget* name = gtk_label_new(target.filename().c_str());
+  gtk_label_set_xalign(GTK_LABEL(name), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(name), PANGO_ELLIPSIZE_MIDDLE);
+  gtk_label_set_max_width_chars(GTK_LABEL(name), 40);
+  row->progress = gtk_progress_bar_new();
+  row->size = gtk_label_new(window_rules::size_text(0).c_str());
+  gtk_label_set_xalign(GTK_LABEL(row->size), 0);
+  gtk_style_context_add_class(gtk_widget_get_style_context(row->size), "dim-label");
+  row->cancel = button_for("Abbrechen", G_CALLBACK(+[](Row* r) {
+                             r->cancelled_here = true;
+                             webkit_download_cancel(r->download);
+                           }),
+                           row);
+  row->open = button_for("Öffnen", G_CALLBACK(+[](Row* r) { launch(r->target); }), row);
+  row->show_in_folder = button_for(
+      "Im Ordner zeigen", G_CALLBACK(+[](Row* r) { launch(r->target.parent_path()); }), row);
+
+  GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_halign(buttons, GTK_ALIGN_END);
+  for (GtkWidget* button : {row->cancel, row->open, row->show_in_folder}) {
+    gtk_container_add(GTK_CONTAINER(buttons), button);
+  }
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  for (GtkWidget* part : {name, row->progress, row->size, buttons}) {
+    gtk_container_add(GTK_CONTAINER(box), part);
+  }
+  gtk_widget_show_all(box);
+  gtk_widget_hide(row->open);
+  gtk_widget_hide(row->show_in_folder);
+
+  g_signal_connect(download, "received-data", G_CALLBACK(on_progress), row);
+  g_signal_connect(download, "finished", G_CALLBACK(on_finished), row);
+  g_signal_connect(box, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto* gone = static_cast<Row*>(data);
+                     g_signal_handlers_disconnect_by_data(gone->download, gone);
+                     g_object_unref(gone->download);
+                     delete gone;
+                   }),
+                   row);
+  return box;
+}
+
+}  // namespace
+
+void attach_download_list(GtkHeaderBar* title_bar, WebKitWebView* view,
+                          std::function<std::string(std::string_view)> notice_title) {
+  GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_widget_set_size_request(rows, 320, -1);
+  gtk_widget_show(rows);
+  GtkWidget* button = title_bar_button_new("folder-download-symbolic", "Downloads", rows);
+  gtk_header_bar_pack_end(title_bar, button);
+
+  auto* list = new List{button, rows, std::move(notice_title)};
+  g_object_set_data_full(G_OBJECT(button), "verdanta-download-list", list,
+                         [](gpointer data) { delete static_cast<List*>(data); });
+  g_object_set_data(G_OBJECT(view), kListKey, list);
+  list_downloads_of(view, view);
+  // The popover a new download opens leaves the keys to the page, so a click into the page
+  // closes it, as any other click outside a popover would.
+  g_signal_connect(
+      view, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton*, gpointer data) {
+        auto* shown = static_cast<List*>(data);
+        gtk_popover_popdown(gtk_menu_button_get_popover(GTK_MENU_BUTTON(shown->button)));
+        return FALSE;
+      }),
+      list);
+}
+
+void list_downloads_of(WebKitWebView* window_view, WebKitWebView* view) {
+  auto* list = static_cast<List*>(g_object_get_data(G_OBJECT(window_view), kListKey));
+  if (list == nullptr) {
+    return;
+  }
+  watch_placed_downloads(view, [list](WebKitDownload* download, const fs::path& target) {
+    GtkWidget* row = row_new(list, download, target);
+    gtk_box_pack_start(GTK_BOX(list->rows), row, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(list->rows), row, 0);
+    gtk_widget_show(list->button);
+    // Open without taking the keys from the page.
+    show_popover(*list, false);
+  });
+}
+
+}  // namespace verdanta::shell::gtk

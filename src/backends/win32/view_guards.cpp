@@ -1,0 +1,43 @@
+#include "backends/win32/view_guards.hpp"
+
+#include "backends/win32/com_callback.hpp"
+#include "backends/win32/view_parts.hpp"
+
+namespace verdanta::shell::win32 {
+namespace {
+
+// Settings that no page needs: no host objects, no status bar, and the message channel only
+// where the bridge is.
+Result<void> restrict_settings(ICoreWebView2* view, bool command_bridge) {
+  ComReference<ICoreWebView2Settings> settings;
+  if (auto got = checked(view->get_Settings(settings.put())); !got) {
+    return got;
+  }
+  settings->put_AreHostObjectsAllowed(FALSE);
+  settings->put_IsWebMessageEnabled(command_bridge ? TRUE : FALSE);
+  settings->put_IsStatusBarEnabled(FALSE);
+  return {};
+}
+
+}  // namespace
+
+Result<void> guard_view(HWND owner, ICoreWebView2Environment* environment, ICoreWebView2* view,
+                        const ViewRules& rules, const ViewServices& services) {
+  if (auto done = restrict_settings(view, rules.command_bridge); !done) {
+    return done;
+  }
+  if (auto done = serve_assets(environment, view, rules, services); !done) {
+    return done;
+  }
+  if (rules.command_bridge) {
+    if (auto done = connect_bridge(view, rules, services); !done) {
+      return done;
+    }
+  }
+  if (auto done = ask_before_downloads(owner, view, rules, services); !done) {
+    return done;
+  }
+  return decide_permissions(owner, view, rules, services);
+}
+
+}  // namespace verdanta::shell::win32

@@ -1,0 +1,298 @@
+#include "backends/win32/web_view.hpp"
+
+#include "backends/win32/environment_options.hpp"
+#include "platform/os_error_text.hpp"
+#include "platform/windows/wide_text.hpp"
+
+namespace verdanta::shell::win32 {
+
+namespace {
+
+// The runtime's statuses carry the same numbers; those newer than the offline decision knows
+// (a failed redirect, credentials asked for) count as unknown.
+WebErrorStatus web_error_status(COREWEBVIEW2_WEB_ERROR_STATUS status) {
+  switch (status) {
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CLIENT_CERTIFICATE_CONTAINS_ERRORS:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_REVOKED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_IS_INVALID:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_ERROR_HTTP_INVALID_SERVER_RESPONSE:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED:
+    case COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED:
+      return static_cast<WebErrorStatus>(status);
+    default:
+      return WebErrorStatus::unknown;
+  }
+}
+
+using EnvironmentDone = ComCallback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                    IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                                    HRESULT, ICoreWebView2Environment*>;
+using ControllerDone = ComCallback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                   IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                   HRESULT, ICoreWebView2Controller*>;
+using NavigationStarting = ComCallback<ICoreWebView2NavigationStartingEventHandler,
+                                       IID_ICoreWebView2NavigationStartingEventHandler,
+                                       ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
+using NewWindowRequested = ComCallback<ICoreWebView2NewWindowRequestedEventHandler,
+                                       IID_ICoreWebView2NewWindowRequestedEventHandler,
+                                       ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>;
+using WindowCloseRequested =
+    ComCallback<ICoreWebView2WindowCloseRequestedEventHandler,
+                IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
+using NavigationCompleted = ComCallback<ICoreWebView2NavigationCompletedEventHandler,
+                                        IID_ICoreWebView2NavigationCompletedEventHandler,
+                                        ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
+
+std::string failure_text(HRESULT result) {
+  return platform::os_error_text(static_cast<int>(result));
+}
+
+}  // namespace
+
+WebView::WebView(HWND window, std::string address, WindowHooks hooks, ViewRules rules,
+                 const ViewServices& services, std::function<void(Result<void>)> on_ready)
+    : window_(window),
+      address_(std::move(address)),
+      hooks_(std::move(hooks)),
+      rules_(std::move(rules)),
+      services_(services),
+      on_ready_(std::move(on_ready)),
+      self_(std::make_shared<WebView*>(this)) {}
+
+WebView::~WebView() {
+  *self_ = nullptr;
+  // A popup whose view was never made opens nothing.
+  if (popup_) {
+    refuse(*popup_);
+  }
+  if (controller_) {
+    controller_->Close();
+  }
+}
+
+Result<std::unique_ptr<WebView>> WebView::attach(const WebView2Loader& loader, HWND window,
+                                                 const std::filesystem::path& data_folder,
+                                                 std::string address, WindowHooks hooks,
+                                                 ViewRules rules, const ViewServices& services,
+                                                 std::function<void(Result<void>)> on_ready) {
+  std::unique_ptr<WebView> view(new WebView(window, std::move(address), std::move(hooks),
+                                            std::move(rules), services, std::move(on_ready)));
+  std::weak_ptr<WebView*> self = view->self_;
+  ComReference<EnvironmentDone> done(EnvironmentDone::make(
+      [self](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
+        const auto alive = self.lock();
+        return alive && *alive ? (*alive)->on_environment(result, environment) : S_OK;
+      }));
+  ComReference<ICoreWebView2EnvironmentOptions> options(make_environment_options());
+  const HRESULT started =
+      loader.create_environment(data_folder.wstring(), options.get(), done.get());
+  if (FAILED(started)) {
+    return fail("Microsoft Edge WebView2 ließ sich nicht starten: " + failure_text(started));
+  }
+  return view;
+}
+
+std::unique_ptr<WebView> WebView::adopt(ICoreWebView2Environment* environment, HWND window,
+                                        WindowHooks hooks, ViewRules rules,
+                                        const ViewServices& services, PendingPopup popup,
+                                        std::function<void(Result<void>)> on_ready) {
+  std::unique_ptr<WebView> view(new WebView(window, std::string(), std::move(hooks),
+                                            std::move(rules), services, std::move(on_ready)));
+  view->popup_ = std::move(popup);
+  view->on_environment(S_OK, environment);
+  return view;
+}
+
+void WebView::finish(Result<void> made) {
+  if (popup_) {
+    if (made) {
+      popup_->deferral->Complete();
+    } else {
+      refuse(*popup_);
+    }
+    popup_.reset();
+  }
+  on_ready_(std::move(made));
+}
+
+HRESULT WebView::on_environment(HRESULT result, ICoreWebView2Environment* environment) {
+  if (FAILED(result) || environment == nullptr) {
+    finish(fail("Microsoft Edge WebView2 ließ sich nicht starten: " + failure_text(result)));
+    return S_OK;
+  }
+  environment->AddRef();
+  *environment_.put() = environment;
+  std::weak_ptr<WebView*> self = self_;
+  ComReference<ControllerDone> done(
+      ControllerDone::make([self](HRESULT made, ICoreWebView2Controller* controller) -> HRESULT {
+        const auto alive = self.lock();
+        return alive && *alive ? (*alive)->on_controller(made, controller) : S_OK;
+      }));
+  const HRESULT started = environment->CreateCoreWebView2Controller(window_, done.get());
+  if (FAILED(started)) {
+    finish(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(started)));
+  }
+  return S_OK;
+}
+
+HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controller) {
+  if (FAILED(result) || controller == nullptr) {
+    finish(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(result)));
+    return S_OK;
+  }
+  controller->AddRef();
+  *controller_.put() = controller;
+  const HRESULT got = controller->get_CoreWebView2(view_.put());
+  if (FAILED(got) || !view_) {
+    finish(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(got)));
+    return S_OK;
+  }
+  RECT client{};
+  GetClientRect(window_, &client);
+  resize(client);
+  if (auto guarded = guard_view(window_, environment_.get(), view_.get(), rules_, services_);
+      !guarded) {
+    finish(fail("Die Webansicht ließ sich nicht einrichten: " + guarded.error()));
+    return S_OK;
+  }
+  add_hooks();
+  if (popup_) {
+    finish(SUCCEEDED(popup_->request->put_NewWindow(view_.get()))
+               ? Result<void>()
+               : fail("Das neue Fenster ließ sich nicht öffnen."));
+    return S_OK;
+  }
+  const HRESULT navigated = view_->Navigate(platform::wide_from_utf8(address_).c_str());
+  finish(SUCCEEDED(navigated)
+             ? Result<void>()
+             : fail("Die Seite ließ sich nicht laden: " + failure_text(navigated)));
+  return S_OK;
+}
+
+// Top-level navigations and new windows pass the window's hooks; a refused one stays undone.
+void WebView::add_hooks() {
+  EventRegistrationToken token{};
+  if (hooks_.allow_navigation) {
+    ComReference<NavigationStarting> starting(NavigationStarting::make(
+        [hook = hooks_.allow_navigation](ICoreWebView2*,
+                                         ICoreWebView2NavigationStartingEventArgs* args) {
+          wchar_t* uri = nullptr;
+          const std::optional<std::string> address = take_string(args->get_Uri(&uri), uri);
+          // This event comes for the top-level document only; frames have events of their own.
+          BOOL by_user = FALSE;
+          const bool user_gesture = SUCCEEDED(args->get_IsUserInitiated(&by_user)) && by_user;
+          if (!address || !hook({*address, user_gesture, /*top_level=*/true})) {
+            args->put_Cancel(TRUE);
+          }
+          return S_OK;
+        }));
+    view_->add_NavigationStarting(starting.get(), &token);
+  }
+  // A popup is held to its window's rules like the window's own view; without a hook, or in the
+  // window with the bridge, nothing opens.
+  ComReference<NewWindowRequested> requested(
+      NewWindowRequested::make([self = std::weak_ptr<WebView*>(self_)](
+                                   ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+        const auto alive = self.lock();
+        WebView* opener = alive ? *alive : nullptr;
+        wchar_t* uri = nullptr;
+        const std::optional<std::string> address = take_string(args->get_Uri(&uri), uri);
+        BOOL by_user = FALSE;
+        const bool user_gesture = SUCCEEDED(args->get_IsUserInitiated(&by_user)) && by_user;
+        if (opener == nullptr || opener->rules_.command_bridge ||
+            !opener->hooks_.allow_new_window || !opener->services_.open_popup || !address ||
+            !opener->hooks_.allow_new_window({*address, user_gesture, /*top_level=*/true})) {
+          return args->put_Handled(TRUE);
+        }
+        ComReference<ICoreWebView2Deferral> deferral;
+        if (HRESULT got = args->GetDeferral(deferral.put()); FAILED(got)) {
+          args->put_Handled(TRUE);
+          return got;
+        }
+        PendingPopup popup{keep(args), keep(deferral.get())};
+        opener->services_.open_popup(opener->rules_.label, opener->environment_.get(),
+                                     std::move(popup));
+        return S_OK;
+      }));
+  view_->add_NewWindowRequested(requested.get(), &token);
+  // window.close() of the page closes the window that holds the view.
+  ComReference<WindowCloseRequested> close(
+      WindowCloseRequested::make([window = window_](ICoreWebView2*, IUnknown*) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return S_OK;
+      }));
+  view_->add_WindowCloseRequested(close.get(), &token);
+}
+
+void WebView::resize(const RECT& client) {
+  if (controller_) {
+    controller_->put_Bounds(client);
+  }
+}
+
+Result<void> WebView::evaluate_script(std::string_view script) {
+  if (!view_) {
+    return fail("Die Webansicht ist noch nicht bereit.");
+  }
+  const HRESULT handed = view_->ExecuteScript(platform::wide_from_utf8(script).c_str(), nullptr);
+  if (FAILED(handed)) {
+    return fail(failure_text(handed));
+  }
+  return {};
+}
+
+std::optional<std::string> WebView::current_address() const {
+  if (!view_) {
+    return std::nullopt;
+  }
+  wchar_t* source = nullptr;
+  return take_string(view_->get_Source(&source), source);
+}
+
+Result<void> WebView::install_offline_redirect(
+    std::string offline_address, std::function<bool(const LoadOutcome&)> wants_offline_page) {
+  if (!view_) {
+    return fail("Die Webansicht ist noch nicht bereit.");
+  }
+  ComReference<NavigationCompleted> completed(NavigationCompleted::make(
+      [offline = platform::wide_from_utf8(offline_address), wants = std::move(wants_offline_page)](
+          ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
+        BOOL success = FALSE;
+        COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+        if (HRESULT read = args->get_IsSuccess(&success); FAILED(read)) {
+          return read;
+        }
+        if (HRESULT read = args->get_WebErrorStatus(&status); FAILED(read)) {
+          return read;
+        }
+        // The status code only where the runtime offers the second version of the arguments.
+        int http_status = 0;
+        ComReference<ICoreWebView2NavigationCompletedEventArgs2> second;
+        if (SUCCEEDED(args->QueryInterface(IID_ICoreWebView2NavigationCompletedEventArgs2,
+                                           reinterpret_cast<void**>(second.put())))) {
+          if (HRESULT read = second->get_HttpStatusCode(&http_status); FAILED(read)) {
+            return read;
+          }
+        }
+        if (wants(LoadOutcome{success != FALSE, web_error_status(status), http_status})) {
+          sender->Navigate(offline.c_str());
+        }
+        return S_OK;
+      }));
+  EventRegistrationToken token{};
+  const HRESULT added = view_->add_NavigationCompleted(completed.get(), &token);
+  if (FAILED(added)) {
+    return fail(failure_text(added));
+  }
+  return {};
+}
+
+}  // namespace verdanta::shell::win32

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <WebView2.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "backends/win32/com_callback.hpp"
+#include "backends/win32/view_guards.hpp"
+#include "backends/win32/webview2_loader.hpp"
+#include "base/result.hpp"
+#include "shell/shell.hpp"
+
+namespace verdanta::shell::win32 {
+
+// One WebView2 controller filling a top-level window, with the window's navigation and
+// new-window hooks and the guards of view_guards.hpp. It is made in two steps on the UI thread:
+// the environment (browser data in its own folder, the asset scheme registered), then the
+// controller; until both are there, the view is empty.
+class WebView {
+ public:
+  // Starts making the view; fails at once when the runtime refuses to start. `on_ready` runs on
+  // the UI thread when the view shows `address`, or with the reason it could not be made.
+  static Result<std::unique_ptr<WebView>> attach(const WebView2Loader& loader, HWND window,
+                                                 const std::filesystem::path& data_folder,
+                                                 std::string address, WindowHooks hooks,
+                                                 ViewRules rules, const ViewServices& services,
+                                                 std::function<void(Result<void>)> on_ready);
+  // Makes the view of a popup in `window`, in the opener's environment, and hands it to the
+  // runtime as the new window; a view that cannot be made refuses the popup.
+  static std::unique_ptr<WebView> adopt(ICoreWebView2Environment* environment, HWND window,
+                                        WindowHooks hooks, ViewRules rules,
+                                        const ViewServices& services, PendingPopup popup,
+                                        std::function<void(Result<void>)> on_ready);
+  ~WebView();
+  WebView(const WebView&) = delete;
+  WebView& operator=(const WebView&) = delete;
+
+  void resize(const RECT& client);
+  // Hands a script to the page; fails while the view is not made yet.
+  Result<void> evaluate_script(std::string_view script);
+  std::optional<std::string> current_address() const;
+  // The runtime's view; null until it is made.
+  ICoreWebView2* core() const { return view_.get(); }
+  // After each finished top-level load, `wants_offline_page` decides whether the view loads
+  // `offline_address` instead.
+  Result<void> install_offline_redirect(std::string offline_address,
+                                        std::function<bool(const LoadOutcome&)> wants_offline_page);
+
+ private:
+  WebView(HWND window, std::string address, WindowHooks hooks, ViewRules rules,
+          const ViewServices& services, std::function<void(Result<void>)> on_ready);
+  HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment);
+  HRESULT on_controller(HRESULT result, ICoreWebView2Controller* controller);
+  void add_hooks();
+  // Ends the making of the view: a popup gets its view or is refused, then `on_ready_` runs.
+  void finish(Result<void> made);
+
+  HWND window_;
+  std::string address_;
+  WindowHooks hooks_;
+  ViewRules rules_;
+  const ViewServices& services_;
+  std::function<void(Result<void>)> on_ready_;
+  std::optional<PendingPopup> popup_;
+  // Owned references; the view is made once the controller and its view are set.
+  ComReference<ICoreWebView2Environment> environment_;
+  ComReference<ICoreWebView2Controller> controller_;
+  ComReference<ICoreWebView2> view_;
+  // Lets handlers that WebView2 calls after the view has gone do nothing.
+  std::shared_ptr<WebView*> self_;
+};
+
+}  // namespace verdanta::shell::win32

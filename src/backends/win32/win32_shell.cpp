@@ -1,0 +1,389 @@
+#include "backends/win32/win32_shell.hpp"
+
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <iostream>
+#include <memory>
+#include <mutex>
+
+#include "platform/os_error_text.hpp"
+#include "platform/windows/wide_text.hpp"
+#include "url/url.hpp"
+#include "window_rules/site_decisions_file.hpp"
+
+namespace verdanta::shell::win32 {
+
+namespace {
+
+constexpr const wchar_t* kDispatcherClass = L"VerdantaDispatcher";
+constexpr UINT kRunTask = WM_APP + 1;
+constexpr UINT kRunLater = WM_APP + 2;
+
+std::string missing_window(std::string_view label) {
+  return "Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.";
+}
+
+// Both kinds of message carry a task that the message owns.
+void run_task(LPARAM lparam) {
+  const std::unique_ptr<std::function<void()>> task(
+      reinterpret_cast<std::function<void()>*>(lparam));
+  (*task)();
+}
+
+// A server window starts at its server; the selection window, with the bridge, has none.
+std::optional<std::string> server_origin_of(const WindowSettings& settings) {
+  const auto address = url::parse(settings.address);
+  if (settings.command_bridge || !address) {
+    return std::nullopt;
+  }
+  return address->origin();
+}
+
+}  // namespace
+
+Win32Shell::Win32Shell(WebView2Loader loader, std::function<void()> tell_missing_runtime,
+                       Win32ShellOptions options, HWND dispatcher)
+    : loader_(loader),
+      tell_missing_runtime_(std::move(tell_missing_runtime)),
+      ui_thread_(GetCurrentThreadId()),
+      dispatcher_(dispatcher),
+      window_state_(std::move(options.window_state_file)) {
+  services_.find_asset = std::move(options.find_asset);
+  services_.content_security_policy = std::move(options.content_security_policy);
+  services_.bridge_handler = std::move(options.bridge_handler);
+  services_.run_command = [this](std::function<void()> task) { spawn(std::move(task)); };
+  services_.post_to_ui = [this](std::function<void()> task) { post_to_ui(std::move(task)); };
+  services_.with_view = [this](const std::string& label, std::function<void(ICoreWebView2*)> task) {
+    post_to_ui([this, label, task = std::move(task)] {
+      if (Window* window = find(label); window != nullptr && window->view->core() != nullptr) {
+        task(window->view->core());
+      }
+    });
+  };
+  services_.open_popup = [this](const std::string& label, ICoreWebView2Environment* environment,
+                                PendingPopup popup) {
+    open_popup(label, environment, std::move(popup));
+  };
+}
+
+Result<std::unique_ptr<Win32Shell>> Win32Shell::create(WebView2Loader loader,
+                                                       std::function<void()> tell_missing_runtime,
+                                                       Win32ShellOptions options) {
+  // WebView2 lives in the UI thread's single-threaded apartment.
+  const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(apartment)) {
+    return fail(platform::os_error_text(static_cast<int>(apartment)));
+  }
+  WNDCLASSEXW dispatcher_class{};
+  dispatcher_class.cbSize = sizeof dispatcher_class;
+  dispatcher_class.lpfnWndProc = dispatcher_procedure;
+  dispatcher_class.hInstance = GetModuleHandleW(nullptr);
+  dispatcher_class.lpszClassName = kDispatcherClass;
+  RegisterClassExW(&dispatcher_class);
+  HWND dispatcher = CreateWindowExW(0, kDispatcherClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+  if (dispatcher == nullptr) {
+    return fail(platform::os_error_text(static_cast<int>(GetLastError())));
+  }
+  return std::unique_ptr<Win32Shell>(
+      new Win32Shell(loader, std::move(tell_missing_runtime), std::move(options), dispatcher));
+}
+
+Win32Shell::~Win32Shell() {
+  windows_.clear();
+  DestroyWindow(dispatcher_);
+}
+
+LRESULT CALLBACK Win32Shell::dispatcher_procedure(HWND window, UINT message, WPARAM wparam,
+                                                  LPARAM lparam) {
+  if (message == kRunTask || message == kRunLater) {
+    run_task(lparam);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+bool Win32Shell::on_ui_thread_impl() const {
+  return GetCurrentThreadId() == ui_thread_;
+}
+
+void Win32Shell::dispatch_impl(std::function<void()> task) {
+  auto queued = std::make_unique<std::function<void()>>(std::move(task));
+  const std::lock_guard lock(loop_end_);
+  if (!loop_ended_ &&
+      PostMessageW(dispatcher_, kRunTask, 0, reinterpret_cast<LPARAM>(queued.get()))) {
+    queued.release();  // the message owns it now
+  }
+}
+
+void Win32Shell::post_to_ui(std::function<void()> task) {
+  auto* posted = new std::function<void()>(std::move(task));
+  const std::lock_guard lock(loop_end_);
+  if (loop_ended_ || !PostMessageW(dispatcher_, kRunLater, 0, reinterpret_cast<LPARAM>(posted))) {
+    delete posted;
+  }
+}
+
+Result<void> Win32Shell::run(const std::function<Result<void>()>& set_up) {
+  if (Result<void> ready = set_up(); !ready) {
+    return ready;
+  }
+  MSG message;
+  while (!windows_.empty() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  // Tasks posted before the end still run, so that nobody waits for them in vain.
+  const std::lock_guard lock(loop_end_);
+  while (PeekMessageW(&message, dispatcher_, kRunTask, kRunLater, PM_REMOVE)) {
+    if (message.message == kRunTask) {
+      run_task(message.lParam);
+    } else {
+      delete reinterpret_cast<std::function<void()>*>(message.lParam);
+    }
+  }
+  loop_ended_ = true;
+  return {};
+}
+
+Win32Shell::Window* Win32Shell::find(std::string_view label) {
+  const auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : &found->second;
+}
+
+// The loop ends when the last window has gone.
+void Win32Shell::forget(const std::string& label) {
+  windows_.erase(label);
+  if (windows_.empty()) {
+    PostQuitMessage(0);
+  }
+}
+
+WindowLabels Win32Shell::open_windows_impl() {
+  WindowLabels labels;
+  for (const auto& [label, window] : windows_) {
+    labels.insert(label);
+  }
+  return labels;
+}
+
+Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
+  if (find(settings.label) != nullptr) {
+    return fail("Es gibt schon ein Fenster mit der Bezeichnung „" + settings.label + "“.");
+  }
+  // Without a runtime no view can be made; the user is told why, once.
+  if (auto runtime = loader_.runtime_version(); !runtime) {
+    if (!told_missing_runtime_ && tell_missing_runtime_) {
+      told_missing_runtime_ = true;
+      tell_missing_runtime_();
+    }
+    return fail(runtime.error());
+  }
+  const std::string label = settings.label;
+  ViewRules rules{label,
+                  settings.command_bridge,
+                  server_origin_of(settings),
+                  window_rules::site_decisions_file(settings.data_folder),
+                  nullptr,
+                  settings.asset_paths};
+  if (rules.server_origin) {
+    rules.decisions = std::make_shared<window_rules::SiteDecisions>(
+        window_rules::read_site_decisions(rules.permissions_file));
+  }
+  TopLevelWindow::Handlers handlers;
+  handlers.on_menu = [on_menu = settings.hooks.on_menu, label](const std::string& item) {
+    if (on_menu) {
+      on_menu(label, item);
+    }
+  };
+  handlers.on_resize = [this, label](const RECT& client) {
+    if (Window* window = find(label); window != nullptr && window->view) {
+      window->view->resize(client);
+    }
+  };
+  if (rules.decisions) {
+    handlers.has_site_decisions = [decisions = rules.decisions] { return !decisions->empty(); };
+    handlers.on_site_permissions = [this, label] {
+      if (Window* window = find(label)) {
+        review_site_decisions(window->frame->handle(), window->rules);
+      }
+    };
+  }
+  handlers.on_destroying = [this, label](HWND closing) {
+    remember_placement(window_state_, label, closing);
+  };
+  handlers.on_destroyed = [this, label] { forget(label); };
+  auto frame = TopLevelWindow::create(settings, std::move(handlers));
+  if (!frame) {
+    return fail(frame.error());
+  }
+  // A view that cannot be finished later closes its window; the reason goes to the error
+  // output, since the caller has long had its answer.
+  auto view = WebView::attach(
+      loader_, (*frame)->handle(), settings.data_folder, settings.address, settings.hooks, rules,
+      services_, [this, label](Result<void> ready) {
+        if (!ready) {
+          std::cerr << "Das Fenster konnte nicht geöffnet werden: " << ready.error() << '\n';
+          if (Window* window = find(label)) {
+            window->frame->request_close();
+          }
+        }
+      });
+  if (!view) {
+    return fail(view.error());
+  }
+  Window& window = windows_[label];
+  window.frame = std::move(frame).value();
+  window.view = std::move(view).value();
+  window.settings = settings;
+  window.rules = std::move(rules);
+  if (const auto remembered = window_state_.find(label)) {
+    restore_placement(window.frame->handle(), *remembered);
+  }
+  window.frame->show();
+  return {};
+}
+
+void Win32Shell::show_window_impl(std::string_view label) {
+  if (Window* window = find(label)) {
+    window->frame->show();
+  }
+}
+
+void Win32Shell::set_title_impl(std::string_view label, std::string_view title) {
+  if (Window* window = find(label)) {
+    window->settings.title = title;
+    window->frame->set_title(title);
+    for (const auto& popup : window->popups) {
+      popup->frame->set_title(title);
+    }
+  }
+}
+
+void Win32Shell::set_title_bar_color_impl(std::string_view label, std::optional<Rgb> color) {
+  if (Window* window = find(label)) {
+    window->color = color;
+    window->frame->set_title_bar_color(color);
+    for (const auto& popup : window->popups) {
+      popup->frame->set_title_bar_color(color);
+    }
+  }
+}
+
+void Win32Shell::request_close_impl(std::string_view label) {
+  if (Window* window = find(label)) {
+    window->frame->request_close();
+  }
+}
+
+void Win32Shell::destroy_window_impl(std::string_view label) {
+  if (Window* window = find(label)) {
+    remember_placement(window_state_, std::string(label), window->frame->handle());
+    forget(std::string(label));
+  }
+}
+
+Result<void> Win32Shell::evaluate_script_impl(std::string_view label, std::string_view script) {
+  Window* window = find(label);
+  if (window == nullptr) {
+    return fail(missing_window(label));
+  }
+  return window->view->evaluate_script(script);
+}
+
+std::optional<std::string> Win32Shell::current_address_impl(std::string_view label) {
+  Window* window = find(label);
+  if (window == nullptr) {
+    return std::nullopt;
+  }
+  return window->view->current_address();
+}
+
+Result<void> Win32Shell::install_offline_redirect_impl(
+    std::string_view label, std::string offline_address,
+    std::function<bool(const LoadOutcome&)> wants_offline_page) {
+  Window* window = find(label);
+  if (window == nullptr) {
+    return fail(missing_window(label));
+  }
+  Result<void> installed =
+      window->view->install_offline_redirect(offline_address, wants_offline_page);
+  if (installed) {
+    window->offline_address = std::move(offline_address);
+    window->wants_offline_page = std::move(wants_offline_page);
+  }
+  return installed;
+}
+
+// A popup window: the opener's size, title and colours, no menu; it goes when its page closes it,
+// when the user does, or with its window.
+void Win32Shell::open_popup(const std::string& label, ICoreWebView2Environment* environment,
+                            PendingPopup popup) {
+  Window* opener = find(label);
+  if (opener == nullptr) {
+    refuse(popup);
+    return;
+  }
+  WindowSettings settings = opener->settings;
+  settings.menu.reset();
+  auto* made = opener->popups.emplace_back(std::make_unique<Popup>()).get();
+  TopLevelWindow::Handlers handlers;
+  handlers.on_resize = [made](const RECT& client) {
+    if (made->view) {
+      made->view->resize(client);
+    }
+  };
+  handlers.on_destroyed = [this, label, made] {
+    if (Window* window = find(label)) {
+      std::erase_if(window->popups, [made](const auto& kept) { return kept.get() == made; });
+    }
+  };
+  auto frame = TopLevelWindow::create(settings, std::move(handlers));
+  if (!frame) {
+    opener->popups.pop_back();
+    refuse(popup);
+    return;
+  }
+  made->frame = std::move(frame).value();
+  made->frame->set_title_bar_color(opener->color);
+  // A popup that cannot be made closes; one that is made follows its window's offline redirect.
+  auto on_ready = [this, label, made](Result<void> ready) {
+    if (!ready) {
+      made->frame->request_close();
+      return;
+    }
+    const Window* window = find(label);
+    if (window == nullptr || !window->offline_address) {
+      return;
+    }
+    if (auto installed = made->view->install_offline_redirect(*window->offline_address,
+                                                              window->wants_offline_page);
+        !installed) {
+      std::cerr << "Fehlerseite konnte nicht eingerichtet werden: " << installed.error() << '\n';
+    }
+  };
+  made->view = WebView::adopt(environment, made->frame->handle(), settings.hooks, opener->rules,
+                              services_, std::move(popup), std::move(on_ready));
+  made->frame->show();
+}
+
+Result<void> Win32Shell::open_in_default_application(const std::string& address) {
+  const std::wstring wide = platform::wide_from_utf8(address);
+  SHELLEXECUTEINFOW execute{};
+  execute.cbSize = sizeof execute;
+  execute.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  execute.lpVerb = L"open";
+  execute.lpFile = wide.c_str();
+  execute.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&execute)) {
+    return fail(platform::os_error_text(static_cast<int>(GetLastError())));
+  }
+  return {};
+}
+
+void Win32Shell::spawn(std::function<void()> task) {
+  runtime_.spawn(std::move(task));
+}
+
+}  // namespace verdanta::shell::win32

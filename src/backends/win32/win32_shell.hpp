@@ -1,0 +1,116 @@
+#pragma once
+
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backends/win32/task_runtime.hpp"
+#include "backends/win32/top_level_window.hpp"
+#include "backends/win32/web_view.hpp"
+#include "backends/win32/webview2_loader.hpp"
+#include "backends/win32/window_placement.hpp"
+#include "shell/shell.hpp"
+
+namespace verdanta::shell::win32 {
+
+// What the shell serves and answers besides windows: the asset origin and the command bridge.
+struct Win32ShellOptions {
+  FindAsset find_asset;
+  std::string content_security_policy;
+  // Answers the bridge's calls that passed the shell's test; runs on the command runtime.
+  BridgeHandler bridge_handler;
+  // Remembers size, position and maximised state per window label; empty path = not remembered.
+  std::filesystem::path window_state_file;
+};
+
+// The Windows shell: Win32 windows, each with one WebView2 view, found by label; every window
+// operation runs on the UI thread, the thread that made the shell and runs its message loop.
+class Win32Shell final : public Shell {
+ public:
+  // On the thread that will run the message loop. `tell_missing_runtime` is called, once, when a
+  // window cannot be made for want of the WebView2 runtime (the program shows its dialog).
+  static Result<std::unique_ptr<Win32Shell>> create(WebView2Loader loader,
+                                                    std::function<void()> tell_missing_runtime,
+                                                    Win32ShellOptions options = {});
+  ~Win32Shell() override;
+
+  // Runs `set_up` on the UI thread, then the message loop until the last window has closed.
+  // Fails with the set-up's failure.
+  Result<void> run(const std::function<Result<void>()>& set_up);
+
+  Result<void> open_in_default_application(const std::string& address) override;
+  void spawn(std::function<void()> task) override;
+
+ protected:
+  bool on_ui_thread_impl() const override;
+  // Once the message loop has ended nothing runs any more: the task is dropped.
+  void dispatch_impl(std::function<void()> task) override;
+  WindowLabels open_windows_impl() override;
+  Result<void> create_window_impl(const WindowSettings& settings) override;
+  void show_window_impl(std::string_view label) override;
+  void set_title_impl(std::string_view label, std::string_view title) override;
+  void set_title_bar_color_impl(std::string_view label, std::optional<Rgb> color) override;
+  void request_close_impl(std::string_view label) override;
+  void destroy_window_impl(std::string_view label) override;
+  Result<void> evaluate_script_impl(std::string_view label, std::string_view script) override;
+  std::optional<std::string> current_address_impl(std::string_view label) override;
+  Result<void> install_offline_redirect_impl(
+      std::string_view label, std::string offline_address,
+      std::function<bool(const LoadOutcome&)> wants_offline_page) override;
+
+ private:
+  struct Popup {
+    std::unique_ptr<TopLevelWindow> frame;
+    std::unique_ptr<WebView> view;
+  };
+  struct Window {
+    std::unique_ptr<TopLevelWindow> frame;
+    std::unique_ptr<WebView> view;
+    // As made, with the title set since; popups take them over.
+    WindowSettings settings;
+    std::optional<Rgb> color;
+    ViewRules rules;
+    // Once installed, it holds for the popups too.
+    std::optional<std::string> offline_address;
+    std::function<bool(const LoadOutcome&)> wants_offline_page;
+    // Go with the window.
+    std::vector<std::unique_ptr<Popup>> popups;
+  };
+
+  Win32Shell(WebView2Loader loader, std::function<void()> tell_missing_runtime,
+             Win32ShellOptions options, HWND dispatcher);
+  // Runs `task` on the UI thread once the current message is done; from any thread. Unlike a
+  // task someone waits for, it is dropped when the loop ends: no dialog outlives the windows.
+  void post_to_ui(std::function<void()> task);
+  void open_popup(const std::string& label, ICoreWebView2Environment* environment,
+                  PendingPopup popup);
+  static LRESULT CALLBACK dispatcher_procedure(HWND window, UINT message, WPARAM wparam,
+                                               LPARAM lparam);
+  Window* find(std::string_view label);
+  void forget(const std::string& label);
+
+  WebView2Loader loader_;
+  std::function<void()> tell_missing_runtime_;
+  DWORD ui_thread_;
+  HWND dispatcher_;
+  // Keeps the end of the message loop and the posting of a task apart, so that no task is
+  // posted after the last pending ones have run.
+  std::mutex loop_end_;
+  bool loop_ended_ = false;
+  // UI thread only.
+  std::map<std::string, Window, std::less<>> windows_;
+  bool told_missing_runtime_ = false;
+  TaskRuntime runtime_{4};
+  ViewServices services_;
+  // UI thread only.
+  WindowStateFile window_state_;
+};
+
+}  // namespace verdanta::shell::win32

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace verdanta::window_rules {
+
+// What the web engine tells about a download when it starts. It names no frame, so the frame
+// that started the download is read from what the request carries.
+struct DownloadStart {
+  std::string address;
+  // The request's Referer header: the address (or origin) of the document that asked for it.
+  std::optional<std::string> referrer;
+  // The response of a top-level navigation became the download (its request was made for a
+  // document, not for a frame).
+  bool top_level_response = false;
+  // A frame of another origin has loaded into the page since it was shown.
+  bool foreign_frame_loaded = false;
+};
+
+// Whether the download was started by a page of the server at `origin`. A blob: address carries
+// the origin that made it; otherwise the referrer names the document that asked; a top-level
+// response belongs to the page the window shows. Without any of these (data: addresses, links that
+// send no referrer) the download is the server's only while no foreign frame is in the page.
+bool is_started_by_server(const DownloadStart& start, std::string_view origin);
+
+// Whether a frame showing `address` belongs to another origin than `origin`; about: documents
+// belong to the frame that made them.
+bool is_foreign_frame(std::string_view address, std::string_view origin);
+
+}  // namespace verdanta::window_rules

@@ -1,0 +1,241 @@
+// The keys of a server window; they arrive at the window as GTK delivers them from the keyboard.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "server_window_fixture.hpp"
+
+namespace verdanta::window_rules {
+namespace {
+
+constexpr auto kCtrl = GDK_CONTROL_MASK;
+constexpr auto kCtrlShift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+
+void settle() {
+  pump_until([] { return false; }, 500ms);
+}
+
+class ServerWindowKeysTest : public ServerWindowFixture {
+ protected:
+  std::vector<test::RecordedRequest> requests_for(const std::string& target) const {
+    std::vector<test::RecordedRequest> found;
+    for (const auto& request : server_.requests()) {
+      if (request.target == target) {
+        found.push_back(request);
+      }
+    }
+    return found;
+  }
+
+  int zoom_percent() {
+    return static_cast<int>(std::lround(webkit_web_view_get_zoom_level(view()) * 100));
+  }
+};
+
+// Each reload key fetches the page again; only Ctrl+Shift+R asks past every cache on the way.
+TEST_F(ServerWindowKeysTest, ReloadKeysFetchThePageAgain) {
+  struct Case {
+    const char* name;
+    guint keyval;
+    GdkModifierType modifiers;
+    bool past_cache;
+  };
+  const std::vector<Case> cases = {
+      {"F5", GDK_KEY_F5, GdkModifierType(0), false},
+      {"Ctrl+R", GDK_KEY_r, kCtrl, false},
+      {"Ctrl+Shift+R", GDK_KEY_R, kCtrlShift, true},
+  };
+  open("/find");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = requests_for("/find").size();
+    press(c.keyval, c.modifiers);
+    ASSERT_TRUE(pump_until([&] { return requests_for("/find").size() == before + 1; }, kLoadLimit));
+    wait_for_address("/find");
+    // The engine asks past the cache with "Pragma: no-cache".
+    const auto requests = requests_for("/find");
+    const auto* pragma = requests.back().header("Pragma");
+    EXPECT_EQ(pragma != nullptr && *pragma == "no-cache", c.past_cache);
+  }
+}
+
+TEST_F(ServerWindowKeysTest, AltLeftAndAltRightGoBackAndForward) {
+  open("/");
+  ASSERT_TRUE(shell_->evaluate_script(label(), "location.href = '/find'").ok());
+  wait_for_address("/find");
+  press(GDK_KEY_Left, GDK_MOD1_MASK);
+  wait_for_address("/");
+  press(GDK_KEY_Right, GDK_MOD1_MASK);
+  wait_for_address("/find");
+}
+
+// The zoom steps up and down, goes back to normal, and the profile's next window starts at the
+// zoom its last one had.
+TEST_F(ServerWindowKeysTest, ZoomKeysStepAndTheProfileKeepsTheZoom) {
+  struct Case {
+    const char* name;
+    guint keyval;
+    GdkModifierType modifiers;
+    int percent;
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl+plus", GDK_KEY_plus, kCtrl, 110},
+      // The plus of a layout that has it above the equals sign.
+      {"Ctrl+Shift+equal", GDK_KEY_plus, kCtrlShift, 125},
+      {"Ctrl+equal", GDK_KEY_equal, kCtrl, 150},
+      {"Ctrl+keypad plus", GDK_KEY_KP_Add, kCtrl, 175},
+      {"Ctrl+minus", GDK_KEY_minus, kCtrl, 150},
+      {"Ctrl+keypad minus", GDK_KEY_KP_Subtract, kCtrl, 125},
+      {"Ctrl+0", GDK_KEY_0, kCtrl, 100},
+      {"Ctrl+minus below normal", GDK_KEY_minus, kCtrl, 90},
+  };
+  open("/");
+  EXPECT_EQ(zoom_percent(), 100);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    press(c.keyval, c.modifiers);
+    EXPECT_EQ(zoom_percent(), c.percent);
+    EXPECT_EQ(text_of(data_folder_ / "zoom-level"), std::to_string(c.percent) + "\n");
+  }
+  press(GDK_KEY_plus, kCtrl);
+  press(GDK_KEY_plus, kCtrl);
+  ASSERT_EQ(zoom_percent(), 110);
+
+  shell_.reset();
+  start_shell();
+  open("/");
+  EXPECT_EQ(zoom_percent(), 110);
+  // The page itself keeps the zoom when it goes elsewhere on its server.
+  ASSERT_TRUE(shell_->evaluate_script(label(), "location.href = '/find'").ok());
+  wait_for_address("/find");
+  EXPECT_EQ(zoom_percent(), 110);
+}
+
+TEST_F(ServerWindowKeysTest, DamagedZoomFileShowsThePageAtNormalSize) {
+  const std::vector<std::string> damaged_texts = {"1.25\n", "9999", std::string(1 << 16, '1'), ""};
+  for (const auto& damaged : damaged_texts) {
+    SCOPED_TRACE(damaged.substr(0, 8));
+    open("/");
+    press(GDK_KEY_plus, kCtrl);
+    shell_.reset();
+    std::ofstream(data_folder_ / "zoom-level", std::ios::binary | std::ios::trunc) << damaged;
+    start_shell();
+    open("/");
+    EXPECT_EQ(zoom_percent(), 100);
+    shell_.reset();
+    start_shell();
+  }
+}
+
+// Ctrl+F opens the find bar; typing counts the matches, Enter and Shift+Enter step through
+// them, Esc closes the bar and gives the keys back to the page.
+TEST_F(ServerWindowKeysTest, FindBarCountsAndStepsThroughMatches) {
+  open("/find");
+  auto* bar = GTK_SEARCH_BAR(descendant_of_type(window(), GTK_TYPE_SEARCH_BAR));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(gtk_search_bar_get_search_mode(bar));
+  // A closed bar takes no room, not even in the window's minimum width.
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(bar)));
+  press(GDK_KEY_f, kCtrl);
+  EXPECT_TRUE(gtk_search_bar_get_search_mode(bar));
+  GtkWidget* entry = descendant_of_type(GTK_WIDGET(bar), GTK_TYPE_SEARCH_ENTRY);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(gtk_widget_has_focus(entry));
+  GtkWidget* status = descendant_of_type(GTK_WIDGET(bar), GTK_TYPE_LABEL);
+  ASSERT_NE(status, nullptr);
+
+  WebKitFindController* finder = webkit_web_view_get_find_controller(view());
+  int found = 0;
+  g_signal_connect_swapped(finder, "found-text", G_CALLBACK(+[](int* count) { ++*count; }), &found);
+  const auto status_is = [&](const std::string& text) {
+    return pump_until([&] { return gtk_label_get_text(GTK_LABEL(status)) == text; }, kLoadLimit);
+  };
+  struct Case {
+    std::string search;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {"apfel", "3 Treffer"}, {"Birne", "1 Treffer"}, {"Kiwi", "Keine Treffer"}, {"", ""},
+      {"APFEL", "3 Treffer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.search);
+    gtk_entry_set_text(GTK_ENTRY(entry), c.search.c_str());
+    EXPECT_TRUE(status_is(c.status)) << gtk_label_get_text(GTK_LABEL(status));
+  }
+
+  for (const auto modifiers : {GdkModifierType(0), GDK_SHIFT_MASK}) {
+    const int before = found;
+    press(GDK_KEY_Return, modifiers);
+    EXPECT_TRUE(pump_until([&] { return found > before; }, kLoadLimit));
+  }
+
+  press(GDK_KEY_Escape);
+  EXPECT_TRUE(pump_until([&] { return !gtk_search_bar_get_search_mode(bar); }, kLoadLimit));
+  EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(bar)));
+  EXPECT_TRUE(gtk_widget_has_focus(GTK_WIDGET(view())));
+  g_signal_handlers_disconnect_by_data(finder, &found);
+}
+
+// Ctrl+P shows the system's print dialog for the window.
+TEST_F(ServerWindowKeysTest, CtrlPShowsThePrintDialog) {
+  open("/find");
+  struct Seen {
+    GtkWindow* parent;
+    std::string dialog;
+  } seen{GTK_WINDOW(window()), ""};
+  // The dialog runs a loop of its own inside the key press; it is answered from there.
+  g_timeout_add(
+      100,
+      [](gpointer data) -> gboolean {
+        auto* what = static_cast<Seen*>(data);
+        GtkWindow* dialog = nullptr;
+        GList* all = gtk_window_list_toplevels();
+        for (GList* it = all; it != nullptr; it = it->next) {
+          auto* candidate = GTK_WINDOW(it->data);
+          if (GTK_IS_DIALOG(candidate) && gtk_widget_get_visible(GTK_WIDGET(candidate)) &&
+              gtk_window_get_transient_for(candidate) == what->parent) {
+            dialog = candidate;
+          }
+        }
+        g_list_free(all);
+        if (dialog == nullptr) {
+          return G_SOURCE_CONTINUE;
+        }
+        what->dialog = G_OBJECT_TYPE_NAME(dialog);
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        return G_SOURCE_REMOVE;
+      },
+      &seen);
+  press(GDK_KEY_p, kCtrl);
+  EXPECT_TRUE(pump_until([&] { return !seen.dialog.empty(); }, kLoadLimit));
+  EXPECT_EQ(seen.dialog, "GtkPrintUnixDialog");
+}
+
+TEST_F(ServerWindowKeysTest, CtrlWClosesTheWindow) {
+  open("/");
+  press(GDK_KEY_w, kCtrl);
+  EXPECT_TRUE(pump_until([&] { return window() == nullptr; }, kLoadLimit));
+  EXPECT_FALSE(shell_->current_address(label()).has_value());
+}
+
+// Keys without a meaning of their own, and the selection window's keys, stay with the page.
+TEST_F(ServerWindowKeysTest, SelectionWindowKeepsItsKeysForThePage) {
+  open_selection_window("about:blank");
+  press(GDK_KEY_plus, kCtrl);
+  press(GDK_KEY_w, kCtrl);
+  settle();
+  ASSERT_NE(window(), nullptr);
+  EXPECT_EQ(zoom_percent(), 100);
+  EXPECT_EQ(descendant_of_type(window(), GTK_TYPE_SEARCH_BAR), nullptr);
+}
+
+}  // namespace
+}  // namespace verdanta::window_rules

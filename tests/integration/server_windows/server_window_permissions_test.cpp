@@ -1,0 +1,141 @@
+// What a server page may ask for: the permission bar above the page, the decisions that the
+// profile keeps, and their reset from the title bar.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "server_window_fixture.hpp"
+
+namespace verdanta::window_rules {
+namespace {
+
+constexpr auto kNotifications = "server.example möchte dir Benachrichtigungen senden.";
+constexpr auto kGeolocation = "server.example möchte deinen Standort verwenden.";
+
+class ServerWindowPermissionsTest : public ServerWindowFixture {
+ protected:
+  GtkInfoBar* bar() { return GTK_INFO_BAR(descendant_of_type(window(), GTK_TYPE_INFO_BAR)); }
+
+  // The question the bar asks, or "" while it is hidden.
+  std::string question() {
+    GtkInfoBar* shown = bar();
+    if (shown == nullptr || !gtk_widget_get_visible(GTK_WIDGET(shown))) {
+      return "";
+    }
+    return gtk_label_get_text(
+        GTK_LABEL(descendant_of_type(gtk_info_bar_get_content_area(shown), GTK_TYPE_LABEL)));
+  }
+
+  // Clicks the bar's button with this label, as the user does.
+  void answer(const std::string& button_label) {
+    GList* buttons = gtk_container_get_children(GTK_CONTAINER(gtk_info_bar_get_action_area(bar())));
+    GtkWidget* found = nullptr;
+    for (GList* it = buttons; it != nullptr; it = it->next) {
+      if (GTK_IS_BUTTON(it->data) && button_label == gtk_button_get_label(GTK_BUTTON(it->data))) {
+        found = GTK_WIDGET(it->data);
+      }
+    }
+    g_list_free(buttons);
+    ASSERT_NE(found, nullptr) << button_label;
+    gtk_button_clicked(GTK_BUTTON(found));
+  }
+
+  void wait_for_question(const std::string& text) {
+    EXPECT_TRUE(pump_until([&] { return question() == text; }, kLoadLimit)) << question();
+  }
+
+  void wait_for_title(const std::string& title) {
+    EXPECT_TRUE(pump_until([&] { return page_title() == title; }, kLoadLimit)) << page_title();
+  }
+
+  GtkWidget* site_permissions_button() {
+    return descendant_of_type(gtk_window_get_titlebar(GTK_WINDOW(window())), GTK_TYPE_MENU_BUTTON);
+  }
+
+  fs::path decisions_file() const { return data_folder_ / "site-permissions"; }
+};
+
+constexpr auto kAfterDecisions =
+    "granted geolocation error 1 geolocation=denied notifications=granted camera=prompt "
+    "microphone=prompt";
+
+// The first request asks, "Erlauben" and "Blockieren" are kept in the profile's browser data and
+// answer the next requests, the queries and Notification.permission, also after a restart.
+TEST_F(ServerWindowPermissionsTest, DecisionsAreAskedOnceAndKept) {
+  open("/permissions");
+  EXPECT_EQ(question(), "");
+  EXPECT_FALSE(gtk_widget_get_visible(site_permissions_button()));
+  run("ask()");
+  wait_for_question(kNotifications);
+  answer("Erlauben");
+  wait_for_question(kGeolocation);
+  answer("Blockieren");
+  wait_for_title(kAfterDecisions);
+  EXPECT_EQ(question(), "");
+  EXPECT_EQ(text_of(decisions_file()), "notifications allow\ngeolocation block\n");
+  EXPECT_TRUE(gtk_widget_get_visible(site_permissions_button()));
+
+  shell_.reset();
+  start_shell();
+  open("/permissions");
+  run("document.title = 'Benachrichtigungen ' + Notification.permission");
+  wait_for_title("Benachrichtigungen granted");
+  run("ask()");
+  wait_for_title(kAfterDecisions);
+  EXPECT_EQ(question(), "");
+}
+
+// The reset in the title bar forgets every decision: the page is asked again.
+TEST_F(ServerWindowPermissionsTest, ResetForgetsTheDecisions) {
+  open("/permissions");
+  run("ask()");
+  wait_for_question(kNotifications);
+  answer("Blockieren");
+  wait_for_question(kGeolocation);
+  answer("Erlauben");
+  ASSERT_EQ(text_of(decisions_file()), "notifications block\ngeolocation allow\n");
+
+  GtkWidget* popover =
+      GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(site_permissions_button())));
+  ASSERT_NE(popover, nullptr);
+  // The popover is not shown; its content is.
+  EXPECT_EQ(test::visible_texts(gtk_bin_get_child(GTK_BIN(popover))),
+            (std::vector<std::string>{"Berechtigungen der Website", "Benachrichtigungen: blockiert",
+                                      "Standort: erlaubt", "Zurücksetzen"}));
+  GtkWidget* reset = descendant_of_type(popover, GTK_TYPE_BUTTON);
+  ASSERT_NE(reset, nullptr);
+  gtk_button_clicked(GTK_BUTTON(reset));
+  EXPECT_FALSE(fs::exists(decisions_file()));
+  EXPECT_FALSE(gtk_widget_get_visible(site_permissions_button()));
+
+  run("navigator.permissions.query({ name: 'notifications' }).then((s) => {"
+      "document.title = 'Abfrage ' + s.state; })");
+  wait_for_title("Abfrage prompt");
+  run("ask()");
+  wait_for_question(kNotifications);
+}
+
+// Decisions that the file does not hold in its exact form are no decisions.
+TEST_F(ServerWindowPermissionsTest, DamagedDecisionsFileAsksAgain) {
+  open("/permissions");
+  shell_.reset();
+  std::ofstream(decisions_file(), std::ios::binary) << "notifications allow\nnotifications allow\n";
+  start_shell();
+  open("/permissions");
+  run("ask()");
+  wait_for_question(kNotifications);
+}
+
+// A frame of another origin asks in vain, and the user never sees its question.
+TEST_F(ServerWindowPermissionsTest, ForeignFrameIsRefusedWithoutAsking) {
+  open("/permissions-framed");
+  run("document.getElementById('frame').contentWindow.postMessage('ask', '*')");
+  wait_for_title("Rahmen: denied");
+  EXPECT_EQ(question(), "");
+  EXPECT_FALSE(fs::exists(decisions_file()));
+}
+
+}  // namespace
+}  // namespace verdanta::window_rules
