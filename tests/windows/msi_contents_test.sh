@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # What the Windows Installer package says about itself, read with msiinfo: a per-machine package
 # for x64 under the Apache licence, its public properties and where they go, the shortcut's
-# application id, the upgrade rows, and no action that could start a program.
-# Usage: msi_tables_test.sh PACKAGE.msi VERSION APPLICATION_ID
+# application id, the upgrade rows, and no action that could start a program; and what it
+# carries, unpacked with msiextract: the zip's files, the licence and the third-party notices.
+# Usage: msi_contents_test.sh PACKAGE.msi VERSION APPLICATION_ID ZIP LICENSE WEBVIEW2_LICENSE
 set -euo pipefail
 . "$(dirname "$0")/checks.sh"
 package=$1
 version=$2
 application_id=$3
+zip=$4
+licence=$5
+webview2_licence=$6
+work=$(mktemp -d "${TMPDIR:-/tmp}/verdanta-msi.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 
 # table NAME: the rows of a table, tab-separated, without the three header lines.
 table() {
@@ -73,4 +79,20 @@ only_property_actions() {
   [ "$count" -eq 3 ]
 }
 check "only the three property-setting custom actions" only_property_actions
+
+# The package carries the zip's files, byte for byte, among them the licence and the notices.
+mkdir "$work/msi" "$work/zip"
+msiextract -C "$work/msi" "$package" >/dev/null
+(cd "$work/zip" && cmake -E tar xf "$zip")
+msi_folder=$work/msi/Verdanta
+zip_folder=$(echo "$work"/zip/*)
+check "the package and the zip hold the same files" 'diff -r "$msi_folder" "$zip_folder" >&2'
+check "LICENSE.txt is the project's licence" 'cmp -s "$licence" "$msi_folder/LICENSE.txt"'
+notices=$msi_folder/THIRD-PARTY-NOTICES.txt
+check "the notices carry the WebView2 SDK's licence" \
+  '[[ "$(cat "$notices")" == *"$(cat "$webview2_licence")"* ]]'
+for part in "WebView2Loader.dll" "nlohmann/json" "GCC RUNTIME LIBRARY EXCEPTION" \
+  "Zope Public License 2.1" "Lucent Technologies" "winpthreads" "Lockless Inc."; do
+  check "the notices name $part" 'grep -qF "$part" "$notices"'
+done
 report
