@@ -4,7 +4,7 @@ add_library(verdanta_start_up STATIC app_loading.cpp bridge_calls.cpp command_li
 target_link_libraries(verdanta_start_up
   PUBLIC verdanta_app_state verdanta_commands verdanta_check
   PRIVATE verdanta_shell_win32 verdanta_pages verdanta_windows verdanta_platform verdanta_profiles
-          nlohmann_json::nlohmann_json)
+          nlohmann_json::nlohmann_json shell32)
 verdanta_warnings(verdanta_start_up)
 
 # A GUI program without a console, with its manifest and version block, which take the names and
