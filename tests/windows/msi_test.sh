@@ -2,7 +2,8 @@
 # The Windows Installer package under Wine's msiexec, in a private prefix made by
 # tools/wine-run.sh: a silent installation with the policy properties, what it installs and
 # writes, that it starts nothing, an upgrade to a newer build and the removal; and that a machine
-# policy the package did not write is never touched.
+# policy the package did not write is never touched. Wine has no WebView2 runtime, so this also
+# shows that the package installs without one.
 # Usage: tools/wine-run.sh tests/windows/msi_test.sh PACKAGE.msi NEWER.msi NEWER_VERSION FOLDER
 #   FOLDER is the program's folder that both packages carry.
 set -euo pipefail
@@ -89,16 +90,18 @@ mkdir -p "$(dirname "$profiles")" "$(dirname "$browser_data")"
 echo '{"profiles":[]}' >"$profiles"
 echo '{}' >"$browser_data"
 
-# The upgrade, without the properties: the older product goes, the files are laid down afresh
-# (a lost and a changed file come back) and the prescribed server stays.
+# The upgrade, with only one of the properties: the older product goes, the files are laid down
+# afresh (a lost and a changed file come back), the values not given stay and the given one
+# changes.
 rm "$installed/WebView2Loader.dll"
 echo changed >"$installed/LICENSE.txt"
-msiexec "the upgrade" /i "$newer" /qn
+msiexec "the upgrade" /i "$newer" /qn COLOR=Red
 check "the upgrade replaces the files" same_files
 check "only the newer product is installed, got $(machine_products)" \
   '[ "$(machine_products)" = "$newer_version " ]'
 got=$(print_policy)
-check "the upgrade keeps the prescribed server, got $got" '[ "$got" = "$prescribed" ]'
+check "the upgrade keeps the server and the name and changes the colour, got $got" \
+  '[ "$got" = "${prescribed/green/red}" ]'
 
 # The older package does not replace the newer one.
 status=0
