@@ -17,7 +17,8 @@ build: deps
 run: build
 	@tools/run.sh $(BUILD)
 
-# The Windows program and its zip, cross-built with mingw-w64: $(WINDOWS_BUILD)/verdanta-*-windows-x64.zip
+# The Windows program, cross-built with mingw-w64, as a zip and as a Windows Installer package:
+# $(WINDOWS_BUILD)/verdanta-*-windows-x64.zip and $(WINDOWS_BUILD)/verdanta-*-x64.msi
 windows: deps
 	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  $(CMAKE_FLAGS) >/dev/null

@@ -15,6 +15,8 @@ packages=(
   dbus-daemon python3-dbusmock
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64
+  # The Windows Installer package: wixl builds it, msibuild and msiinfo edit and read its tables.
+  wixl msitools
   # What a desktop brings for server pages: spelling dictionaries and media playback.
   hunspell-de-de hunspell-en-us
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav

@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shobjidl.h>
 
 #include <iostream>
 #include <memory>
@@ -68,6 +70,10 @@ int run_client(const CommandLine&, const std::vector<std::string>&) {
   if (!*instance) {
     return 0;  // handed over to the running process
   }
+  // The system groups the windows and notifications under the application id, the one the
+  // installer's Start-menu shortcut carries, however the program was started. Without it they
+  // only fall under an id derived from the program's path.
+  (void)SetCurrentProcessExplicitAppUserModelID(std::wstring(id.begin(), id.end()).c_str());
   auto loader = shell::win32::WebView2Loader::load();
   if (!loader) {
     return start_failure(loader.error());

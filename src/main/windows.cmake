@@ -4,7 +4,7 @@ add_library(verdanta_start_up STATIC app_loading.cpp bridge_calls.cpp command_li
 target_link_libraries(verdanta_start_up
   PUBLIC verdanta_app_state verdanta_commands verdanta_check
   PRIVATE verdanta_backend_win32 verdanta_pages verdanta_window_rules verdanta_platform verdanta_profiles
-          nlohmann_json::nlohmann_json)
+          nlohmann_json::nlohmann_json shell32)
 verdanta_warnings(verdanta_start_up)
 
 # A GUI program without a console, with its manifest and version block, which take the names and
@@ -19,19 +19,3 @@ set_source_files_properties(${win32_generated}/verdanta.rc PROPERTIES
   OBJECT_DEPENDS "${win32_resources}/verdanta.ico;${win32_generated}/verdanta.exe.manifest")
 target_link_libraries(verdanta PRIVATE verdanta_start_up verdanta_profiles verdanta_platform)
 verdanta_warnings(verdanta)
-
-# `make windows`: the program with the WebView2 loader beside it, as a zip.
-set(package_folder ${CMAKE_BINARY_DIR}/verdanta-${PROJECT_VERSION}-windows-x64)
-add_custom_command(
-  OUTPUT ${package_folder}.zip
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${package_folder} ${package_folder}.zip
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${package_folder}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:verdanta> ${VERDANTA_WEBVIEW2_LOADER}
-          ${package_folder}
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${package_folder}.zip --format=zip
-          verdanta-${PROJECT_VERSION}-windows-x64
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-  DEPENDS verdanta ${VERDANTA_WEBVIEW2_LOADER}
-  COMMENT "Packing the Windows program"
-  VERBATIM)
-add_custom_target(windows_zip ALL DEPENDS ${package_folder}.zip)

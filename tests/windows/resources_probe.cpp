@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
           resource(program, MAKEINTRESOURCEW(16) /* RT_VERSION */, MAKEINTRESOURCEW(1), &size)) {
     std::string copy(static_cast<const char*>(version), size);
     for (const wchar_t* name :
-         {L"ProductName", L"FileDescription", L"FileVersion", L"ProductVersion"}) {
+         {L"ProductName", L"FileDescription", L"FileVersion", L"ProductVersion", L"CompanyName",
+          L"LegalCopyright", L"Comments"}) {
       wchar_t query[64];
       swprintf(query, 64, L"\\StringFileInfo\\040704B0\\%ls", name);
       void* value = nullptr;

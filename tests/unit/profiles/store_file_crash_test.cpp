@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -47,7 +48,9 @@ std::optional<Store> on_disk(const std::filesystem::path& file) {
                                 const std::filesystem::path& file, int ready) {
   ProfilesFile profiles(file);
   (void)save_store(next, profiles);
-  (void)::write(ready, "x", 1);
+  if (::write(ready, "x", 1) != 1) {
+    std::_Exit(1);  // the parent sees the child end without its sign
+  }
   for (;;) {
     (void)save_store(other, profiles);
     (void)save_store(next, profiles);
