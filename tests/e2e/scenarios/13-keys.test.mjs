@@ -59,9 +59,10 @@ scenario('keys of a server window', async (world) => {
   await world.display.waitForNoWindow(isServerWindow, 'of the profile after Ctrl+W');
   await first.waitForExit();
 
+  // Counted before the start: the page may report before its window is seen.
+  const again = reports().length;
   await world.start();
   await world.display.waitForWindow(isServerWindow, 'of the profile, started again');
-  const again = reports().length;
   await eventually(() => reports().length > again && last().startsWith('eins '), 'the first page after the restart');
   assert.equal(Number(last().split(' ')[1]), zoomedWidth, 'the zoom kept across the restart');
   await world.display.pressTogether(KEYS.control, KEYS.zero);
