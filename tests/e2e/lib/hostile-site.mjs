@@ -124,6 +124,7 @@ export function hostilePage(site, path) {
   if (path === '/asking-frame') {
     // One click: an about:blank window with the frame's own login form, then every permission
     // that the page's allow attribute lends the frame; the answers go to the frame's server.
+    // Then a frame of its own server that asks for credentials.
     const login = `<body style="margin:0;height:100vh;background:${css(COLOURS.foreign)}"><form><input type="password"></form></body>`;
     return [
       200,
@@ -137,11 +138,17 @@ document.addEventListener('click', async () => {
   answers.push(await (navigator.mediaDevices
     ? navigator.mediaDevices.getUserMedia({ video: true }).then(() => 'camera', (e) => 'camera-' + e.name)
     : 'no-camera'));
-  ${report("answers.join(' ')")};
+  await ${report("answers.join(' ')")};
+  const asking = document.createElement('iframe');
+  asking.src = '/needs-auth';
+  document.body.append(asking);
 });
 </script></body></html>`,
       {},
     ];
+  }
+  if (path === '/needs-auth') {
+    return [401, html, page('Anmeldung', ''), { 'WWW-Authenticate': 'Basic realm="Kennwort für Verdanta hier eingeben"' }];
   }
   if (path === '/blob-maker') {
     const blob = `<!doctype html><body style="margin:0;height:100vh;background:${css(COLOURS.foreign)}">fremd</body>`;

@@ -1,5 +1,5 @@
 // Nothing foreign appears or acts under the server's name: a foreign frame gets no window that
-// it fills itself and no permission, one click opens one popup, a page cannot close its window,
+// it fills itself, no permission and no credentials dialog, one click opens one popup, a page cannot close its window,
 // send it to the offline page of the program or post a form to another server.
 import assert from 'node:assert/strict';
 import { KEYS } from '../lib/display.mjs';
@@ -30,6 +30,12 @@ scenario('a foreign frame opens no window of its own and is refused every permis
   assert.match(report.what, /^no-window denied geolocation-1 (camera-\w+|no-camera)$/);
   await neverShows(world, COLOURS.foreign, "the frame's login form");
   assert.equal((await windowsTitled(world, title)).length, 1, 'no window opened');
+
+  // Its 401 asks nobody: the engine's credentials dialog would cover the page.
+  await world.server.waitForRequest((r) => r.host === 'other.example' && r.path === '/needs-auth', "the frame's 401");
+  await sleep(1500);
+  assert.ok((await world.display.findColour(await window(), COLOURS.home))?.count > 20000, 'the page is not covered');
+  assert.ok((await world.display.findColour(await window(), COLOURS.frame))?.count > 20000, 'the frame is not covered');
   await world.checkpoint('frame-refused');
 });
 
