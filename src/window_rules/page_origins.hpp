@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace verdanta::window_rules {
@@ -7,7 +8,7 @@ namespace verdanta::window_rules {
 // What a server window's view knows about the page it shows. The engine names no frame when a
 // page asks for something, so the page's address and the frames it has loaded are all there is.
 struct ShownPage {
-  std::string_view address;  // the view's address: its top document
+  std::string address;  // the view's address: its top document
   // A frame of another origin has loaded into the page since it was shown.
   bool foreign_frame_loaded = false;
 };
