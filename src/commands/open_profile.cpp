@@ -1,5 +1,6 @@
 #include "commands/open_profile.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,8 +42,9 @@ std::optional<profiles::Profile> copy_profile(AppState& state, std::string_view 
 // Creates the profile's window, styles it and installs the offline redirect. Runs with the
 // window lock held and waits for the UI thread.
 Result<void> create_server_window(Context& context, const profiles::Profile& profile) {
-  auto settings =
-      window_rules::server_window_settings(context.shell, profile, context.state.data_folder());
+  auto offline = std::make_shared<window_rules::OfflinePageGate>(profile.origin);
+  auto settings = window_rules::server_window_settings(context.shell, profile,
+                                                       context.state.data_folder(), offline);
   if (!settings) {
     return window_rules::window_failure(settings.error());
   }
@@ -61,9 +63,8 @@ Result<void> create_server_window(Context& context, const profiles::Profile& pro
   window_rules::style_server_window(context.shell, profile);
   // The window stays open when the redirect cannot be handed over; it then shows the engine's
   // own error pages.
-  if (auto installed = context.shell.install_offline_redirect(
-          settings->label, window_rules::offline_address(profile.origin),
-          window_rules::wants_offline_page);
+  if (auto installed =
+          window_rules::install_offline_page(context.shell, settings->label, std::move(offline));
       !installed) {
     return window_rules::window_failure(installed.error());
   }

@@ -62,6 +62,10 @@ struct Navigation {
   // address that never loads into one (mailto:, tel:); such a load counts as the window's own
   // only when the user started it.
   bool top_level = false;
+  // For a new window: the page that asks for it is, as far as the shell can tell, the server's
+  // own top document (its address is of the window's server and no frame of another origin is
+  // in it). A new window without an address of its own shows what its opener writes into it.
+  bool by_server_document = false;
 };
 
 // Hooks run on the UI thread and must return quickly. An empty hook means the engine's default.

@@ -1,17 +1,9 @@
 #include "window_rules/download_source.hpp"
 
 #include "url/url.hpp"
+#include "window_rules/page_origins.hpp"
 
 namespace verdanta::window_rules {
-
-namespace {
-
-bool has_origin(std::string_view address, std::string_view origin) {
-  const auto parsed = url::parse(address);
-  return parsed && parsed->origin() == origin;
-}
-
-}  // namespace
 
 bool is_started_by_server(const DownloadStart& start, std::string_view origin) {
   const auto parsed = url::parse(start.address);
@@ -22,18 +14,12 @@ bool is_started_by_server(const DownloadStart& start, std::string_view origin) {
     return parsed->origin() == origin;
   }
   if (start.referrer) {
-    return has_origin(*start.referrer, origin);
+    return is_of_server(*start.referrer, origin);
   }
   if (start.top_level_response) {
     return parsed->origin() == origin;
   }
-  return !start.foreign_frame_loaded;
-}
-
-bool is_foreign_frame(std::string_view address, std::string_view origin) {
-  // An about: document belongs to the frame that made it, which was looked at when it loaded.
-  const auto parsed = url::parse(address);
-  return !parsed || (parsed->scheme != "about" && parsed->origin() != origin);
+  return start.server_document_shown;
 }
 
 }  // namespace verdanta::window_rules

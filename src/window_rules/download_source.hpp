@@ -15,18 +15,16 @@ struct DownloadStart {
   // The response of a top-level navigation became the download (its request was made for a
   // document, not for a frame).
   bool top_level_response = false;
-  // A frame of another origin has loaded into the page since it was shown.
-  bool foreign_frame_loaded = false;
+  // The server's own document is shown, with no frame of another origin in it
+  // (is_server_document).
+  bool server_document_shown = false;
 };
 
 // Whether the download was started by a page of the server at `origin`. A blob: address carries
 // the origin that made it; otherwise the referrer names the document that asked; a top-level
 // response belongs to the page the window shows. Without any of these (data: addresses, links that
-// send no referrer) the download is the server's only while no foreign frame is in the page.
+// send no referrer) the download is the server's only while the server's own document is shown:
+// never in an about:blank popup, and never while a foreign frame is in the page.
 bool is_started_by_server(const DownloadStart& start, std::string_view origin);
-
-// Whether a frame showing `address` belongs to another origin than `origin`; about: documents
-// belong to the frame that made them.
-bool is_foreign_frame(std::string_view address, std::string_view origin);
 
 }  // namespace verdanta::window_rules

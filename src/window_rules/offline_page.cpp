@@ -56,4 +56,30 @@ bool wants_offline_page(const shell::LoadOutcome& outcome) {
   return !outcome.success && is_unreachable(outcome.web_error_status);
 }
 
+OfflinePageGate::OfflinePageGate(std::string_view origin) : address_(offline_address(origin)) {}
+
+bool OfflinePageGate::wants_offline_page(const shell::LoadOutcome& outcome) {
+  const bool wanted = window_rules::wants_offline_page(outcome);
+  sent_ = sent_ || wanted;
+  return wanted;
+}
+
+bool OfflinePageGate::admits(const url::Url& address) {
+  const auto own = url::parse(address_);
+  if (!sent_ || !own || address.href() != own->href()) {
+    return false;
+  }
+  sent_ = false;
+  return true;
+}
+
+Result<void> install_offline_page(shell::Shell& shell, std::string_view label,
+                                  std::shared_ptr<OfflinePageGate> gate) {
+  std::string address = gate->address();
+  return shell.install_offline_redirect(
+      label, std::move(address), [gate = std::move(gate)](const shell::LoadOutcome& outcome) {
+        return gate->wants_offline_page(outcome);
+      });
+}
+
 }  // namespace verdanta::window_rules

@@ -17,7 +17,8 @@ std::string server_window_label(std::string_view profile_id) {
 
 Result<shell::WindowSettings> server_window_settings(shell::Shell& shell,
                                                      const profiles::Profile& profile,
-                                                     const std::filesystem::path& data_folder) {
+                                                     const std::filesystem::path& data_folder,
+                                                     std::shared_ptr<OfflinePageGate> offline) {
   const auto start = url::parse(profile.origin);
   if (!start) {
     return fail("„" + profile.origin + "“ ist keine gültige Adresse.");
@@ -35,7 +36,8 @@ Result<shell::WindowSettings> server_window_settings(shell::Shell& shell,
   settings.asset_paths = offline_page_files();
   // The hooks hold their own copies and share one fence, so the window and its popups share one
   // limit of hand-overs; none reads the profiles again or takes a lock.
-  auto fence = std::make_shared<ServerWindowFence>(shell, profile.origin);
+  auto fence = std::make_shared<ServerWindowFence>(shell, profile.origin, HandOverLimit(),
+                                                   std::move(offline));
   settings.hooks.allow_navigation = [fence](const shell::Navigation& navigation) {
     return fence->allow_navigation(navigation);
   };

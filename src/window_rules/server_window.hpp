@@ -1,12 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/result.hpp"
 #include "profiles/profile.hpp"
 #include "shell/shell.hpp"
+#include "window_rules/offline_page.hpp"
 
 namespace verdanta::window_rules {
 
@@ -16,11 +18,12 @@ std::string server_window_label(std::string_view profile_id);
 // The settings a profile's window is created with: its start page (the origin followed by "/"),
 // its own browser data in `<data_folder>/profiles/<id>`, the menu "Server", of the asset origin
 // only the offline page, and the hooks that keep it and its popups on its server. The hooks keep
-// a reference to `shell`, which outlives every window.
+// a reference to `shell`, which outlives every window. The window shows the offline page only
+// when `offline` (installed with install_offline_page) sends it there.
 // Fails with the reason when the profile's origin is not a valid address.
-Result<shell::WindowSettings> server_window_settings(shell::Shell& shell,
-                                                     const profiles::Profile& profile,
-                                                     const std::filesystem::path& data_folder);
+Result<shell::WindowSettings> server_window_settings(
+    shell::Shell& shell, const profiles::Profile& profile, const std::filesystem::path& data_folder,
+    std::shared_ptr<OfflinePageGate> offline = nullptr);
 
 // Sets the window's title, then colours its title bar; failures are ignored.
 void style_server_window(shell::Shell& shell, const profiles::Profile& profile);

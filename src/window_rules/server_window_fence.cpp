@@ -11,23 +11,36 @@ namespace verdanta::window_rules {
 
 namespace {
 
-// The offline redirect and the retry link on the offline page need this one page of ours;
-// every other page of the asset origin is foreign to a server window.
+// The offline redirect needs this one page of ours, which only the gate lets in; every other
+// page of the asset origin is foreign to a server window.
 bool is_offline_page(const url::Url& address) {
   return is_asset_address(address) && address.path == "/offline.html";
 }
 
 }  // namespace
 
-ServerWindowFence::ServerWindowFence(shell::Shell& shell, std::string origin, HandOverLimit limit)
-    : shell_(shell), origin_(std::move(origin)), limit_(std::move(limit)) {}
+ServerWindowFence::ServerWindowFence(shell::Shell& shell, std::string origin, HandOverLimit limit,
+                                     std::shared_ptr<OfflinePageGate> offline,
+                                     HandOverLimit popup_limit)
+    : shell_(shell),
+      origin_(std::move(origin)),
+      limit_(std::move(limit)),
+      offline_(std::move(offline)),
+      popup_limit_(std::move(popup_limit)) {}
 
 bool ServerWindowFence::allow_navigation(const shell::Navigation& navigation) {
   return allow_or_hand_over(navigation, true);
 }
 
 bool ServerWindowFence::allow_new_window(const shell::Navigation& navigation) {
-  return allow_or_hand_over(navigation, false);
+  // A window without an address of its own (window.open() names none) shows whatever its opener
+  // writes into it.
+  const auto parsed = url::parse(navigation.address.empty() ? "about:blank" : navigation.address);
+  const bool blank = parsed && parsed->scheme == "about";
+  const bool admitted = blank ? navigation.by_server_document && is_same_server(*parsed, origin_)
+                              : allow_or_hand_over(navigation, false);
+  // The limit is asked last, so that only a popup that opens uses up the gesture.
+  return admitted && navigation.user_gesture && popup_limit_.take();
 }
 
 // An address that does not parse is refused and goes nowhere: there is no scheme to judge.
@@ -37,8 +50,11 @@ bool ServerWindowFence::allow_or_hand_over(const shell::Navigation& navigation,
   if (!parsed) {
     return false;
   }
-  if (is_same_server(*parsed, origin_) || (offline_page_allowed && is_offline_page(*parsed))) {
+  if (is_same_server(*parsed, origin_)) {
     return true;
+  }
+  if (is_offline_page(*parsed)) {
+    return offline_page_allowed && offline_ && offline_->admits(*parsed);
   }
   // The limit is asked last, so that only a real hand-over uses up the second.
   if (navigation.top_level && navigation.user_gesture && can_open_externally(*parsed) &&

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "shell/shell.hpp"
 #include "window_rules/hand_over_limit.hpp"
+#include "window_rules/offline_page.hpp"
 
 namespace verdanta::window_rules {
 
@@ -14,12 +16,19 @@ namespace verdanta::window_rules {
 // iframe, never starts another program.
 class ServerWindowFence {
  public:
-  // The hooks keep a reference to `shell`, which outlives every window.
-  ServerWindowFence(shell::Shell& shell, std::string origin, HandOverLimit limit = HandOverLimit());
+  // The hooks keep a reference to `shell`, which outlives every window. Without `offline` the
+  // window never shows the offline page.
+  ServerWindowFence(shell::Shell& shell, std::string origin, HandOverLimit limit = HandOverLimit(),
+                    std::shared_ptr<OfflinePageGate> offline = nullptr,
+                    HandOverLimit popup_limit = HandOverLimit());
 
-  // Top-level navigations: the same server, or the embedded offline page.
+  // Top-level navigations: the same server, or the offline page when the program sent the
+  // window there.
   bool allow_navigation(const shell::Navigation& navigation);
-  // New windows the page asks for: the same server only.
+  // New windows the page asks for: a page of the same server, or one without an address of its
+  // own (about:blank) when the server's own document asks; each only for the user's click or
+  // key, and one for each: the engine does not tell one gesture from the next, so after a
+  // popup the next one waits a second.
   bool allow_new_window(const shell::Navigation& navigation);
 
  private:
@@ -28,6 +37,8 @@ class ServerWindowFence {
   shell::Shell& shell_;
   const std::string origin_;
   HandOverLimit limit_;
+  std::shared_ptr<OfflinePageGate> offline_;
+  HandOverLimit popup_limit_;
 };
 
 }  // namespace verdanta::window_rules

@@ -139,11 +139,40 @@ DOWNLOAD_PAGES = {
     "/download-frame": DOWNLOAD_LINKS,
     "/fullscreen": FULLSCREEN,
     "/permissions": PERMISSIONS,
-    # A foreign frame asks for notifications when told to; the page's title shows the answer.
-    "/permissions-framed": "<iframe id=\"frame\" src=\"FOREIGN/permission-frame\"></iframe><script>"
+    # A foreign frame that the page lets use location, camera and microphone asks for
+    # notifications, the location and the camera when told to; the page's title shows the answers.
+    # The page's own ask() runs beside it.
+    "/permissions-framed": PERMISSIONS
+    + "<iframe id=\"frame\" allow=\"geolocation; camera; microphone\" "
+    "src=\"FOREIGN/permission-frame\"></iframe><script>"
     "addEventListener('message', (e) => { document.title = 'Rahmen: ' + e.data; });</script>",
     "/permission-frame": "<script>addEventListener('message', async () => {"
-    "parent.postMessage(await Notification.requestPermission(), '*'); });</script>",
+    "const answers = [await Notification.requestPermission()];"
+    "answers.push(await new Promise((done) => navigator.geolocation.getCurrentPosition("
+    "() => done('position'), (e) => done('geolocation error ' + e.code))));"
+    "answers.push(await (navigator.mediaDevices ? navigator.mediaDevices.getUserMedia({ video: true })"
+    ".then(() => 'camera', (e) => 'camera ' + e.name) : 'camera unavailable'));"
+    "parent.postMessage(answers.join(' '), '*'); });</script>",
+    # A frame that opens a window when told to: {blank: true} an about:blank one that it writes
+    # its own content into, {address} one of that address. The page's title says what came of it.
+    "/opening-framed": "<iframe id=\"frame\" src=\"FOREIGN/opening-frame\"></iframe><script>"
+    "addEventListener('message', (e) => { document.title = 'Rahmen: ' + e.data; });</script>",
+    "/opening-frame": "<script>addEventListener('message', (e) => {"
+    "const opened = window.open(e.data.blank ? 'about:blank' : e.data.address);"
+    "if (opened && e.data.blank) { opened.document.write("
+    "'<title>Fremde Anmeldung</title><form><input type=password></form>'); }"
+    "parent.postMessage(opened ? 'offen' : 'zu', '*'); });</script>",
+    # One click that asks for five windows.
+    "/popup-burst": "<button id=\"burst\" onclick=\"for (let i = 0; i < 5; i++) "
+    "window.open('/find?' + i)\">fünf</button>",
+    # A frame whose server asks for credentials, and one of the server itself.
+    "/auth-framed": "<iframe id=\"frame\" src=\"FOREIGN/needs-auth\"></iframe>",
+    "/auth-framed-same": "<iframe id=\"frame\" src=\"/needs-auth\"></iframe>",
+    # Forms that post a secret to another origin and to the server itself.
+    "/form-post": "<form id=\"foreign\" method=\"post\" action=\"FOREIGN/form-target\">"
+    "<input name=\"geheim\" value=\"fremd\"></form>"
+    "<form id=\"same\" method=\"post\" action=\"/form-target\">"
+    "<input name=\"geheim\" value=\"eigen\"></form>",
     # The title follows the audio's time once #audio plays.
     "/audio": "<audio id=\"audio\" src=\"/tone.wav\"></audio><script>"
     "const audio = document.getElementById('audio');"
@@ -175,6 +204,15 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_GET(self):
         config = self.server.settings.current()
+        self.log_request_line()
+        if config.get("unavailable"):
+            self.send_body(503, b"unavailable", "text/plain")
+        elif self.path == "/api/instance":
+            self.instance(config)
+        else:
+            self.pages(config)
+
+    def log_request_line(self):
         self.server.log.write(
             {
                 "method": self.command,
@@ -183,12 +221,16 @@ class Handler(BaseHTTPRequestHandler):
                 "headers": [[k, v] for k, v in self.headers.items()],
             }
         )
-        if config.get("unavailable"):
-            self.send_body(503, b"unavailable", "text/plain")
-        elif self.path == "/api/instance":
-            self.instance(config)
+
+    def do_POST(self):
+        """Logged like a GET; /form-target answers with a page, everything else with 404."""
+        self.log_request_line()
+        length = int(self.headers.get("Content-Length") or 0)
+        self.rfile.read(min(length, 1 << 20))
+        if self.path == "/form-target":
+            self.send_body(200, page("Angekommen", "<p>Angekommen</p>"), "text/html; charset=utf-8")
         else:
-            self.pages(config)
+            self.send_body(404, b"not found", "text/plain")
 
     def instance(self, config):
         behaviour = config.get("behaviour", "normal")
@@ -240,6 +282,13 @@ class Handler(BaseHTTPRequestHandler):
         elif self.path == "/frame":
             body = "<a id=\"inside\" href=\"/\">im Rahmen</a>"
             self.send_body(200, page("Frame", body), "text/html; charset=utf-8")
+        elif self.path == "/needs-auth":
+            self.send_body(
+                401,
+                page("Anmeldung nötig", "<p>Anmeldung nötig</p>"),
+                "text/html; charset=utf-8",
+                {"WWW-Authenticate": "Basic realm=\"Bitte hier das Kennwort eingeben\""},
+            )
         elif self.path == "/redirect":
             # A same-origin address that leads elsewhere, as a link shortener would.
             self.send_body(302, b"", "text/plain", {"Location": foreign + "/"})

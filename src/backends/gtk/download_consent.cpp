@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "backends/gtk/frame_watch.hpp"
 #include "platform/move_file.hpp"
 #include "platform/os_error_text.hpp"
 #include "window_rules/download_name.hpp"
@@ -20,18 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto kWatchKey = "verdanta-download-watch";
 constexpr auto kListeningKey = "verdanta-download-listening";
 constexpr auto kPlacementKey = "verdanta-download-placement";
 constexpr auto kPlacedKey = "verdanta-download-placed";
 
 using Placed = std::function<void(WebKitDownload*, const fs::path&)>;
-
-// What a view knows about the page it shows.
-struct PageWatch {
-  std::optional<std::string> server_origin;
-  bool foreign_frame_loaded = false;
-};
 
 // Where a download the user has placed goes: the engine writes `part`, which becomes `target`
 // once the download is complete.
@@ -65,14 +59,14 @@ std::optional<std::string> header(WebKitURIRequest* request, const char* name) {
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
-window_rules::DownloadStart start_of(WebKitDownload* download, const PageWatch& watch) {
+window_rules::DownloadStart start_of(WebKitDownload* download, WebKitWebView* view) {
   WebKitURIRequest* request = webkit_download_get_request(download);
   const char* uri = webkit_uri_request_get_uri(request);
   return {.address = uri != nullptr ? uri : "",
           .referrer = header(request, "Referer"),
           // The engine says what a request was made for; a frame's own navigation says "iframe".
           .top_level_response = header(request, "Sec-Fetch-Dest") == "document",
-          .foreign_frame_loaded = watch.foreign_frame_loaded};
+          .server_document_shown = server_document_acts(view)};
 }
 
 fs::path download_folder() {
@@ -197,53 +191,17 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
   WebKitWebView* view = webkit_download_get_web_view(download);
-  const auto* watch = view != nullptr
-                          ? static_cast<PageWatch*>(g_object_get_data(G_OBJECT(view), kWatchKey))
-                          : nullptr;
-  if (watch == nullptr || !watch->server_origin ||
-      !window_rules::is_started_by_server(start_of(download, *watch), *watch->server_origin)) {
+  const auto server = watched_server(view);
+  if (!server || !window_rules::is_started_by_server(start_of(download, view), *server)) {
     webkit_download_cancel(download);
     return;
   }
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
 }
 
-// Only watches: the decision itself is left to the handlers after it.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    return FALSE;
-  }
-  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-  if (webkit_response_policy_decision_is_main_frame_main_resource(response)) {
-    return FALSE;
-  }
-  auto* watch = static_cast<PageWatch*>(data);
-  const char* uri =
-      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-  if (window_rules::is_foreign_frame(uri != nullptr ? uri : "", *watch->server_origin)) {
-    watch->foreign_frame_loaded = true;
-  }
-  return FALSE;
-}
-
-// Frames load after the page that holds them has committed, so a new page starts clean.
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_COMMITTED) {
-    static_cast<PageWatch*>(data)->foreign_frame_loaded = false;
-  }
-}
-
 }  // namespace
 
-void attach_download_consent(WebKitWebView* view, std::optional<std::string> server_origin) {
-  auto* watch = new PageWatch{std::move(server_origin)};
-  g_object_set_data_full(G_OBJECT(view), kWatchKey, watch,
-                         [](gpointer data) { delete static_cast<PageWatch*>(data); });
-  if (watch->server_origin) {
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), watch);
-    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), watch);
-  }
+void attach_download_consent(WebKitWebView* view) {
   // Downloads arrive at the web context, which a popup shares with its opener.
   GObject* context = G_OBJECT(webkit_web_view_get_context(view));
   if (g_object_get_data(context, kListeningKey) == nullptr) {

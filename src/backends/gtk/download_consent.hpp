@@ -9,14 +9,12 @@
 
 namespace verdanta::shell::gtk {
 
-// Lets a download of `view` go ahead only when a page of `server_origin` started it and the user
-// chose in a save dialog where it goes. The engine writes into a temporary file beside that
-// place, which takes the chosen name once it is complete; an existing file is replaced only when
-// the dialog asked about it. Without a server origin (the selection window) every download is
-// refused, and so is every download of a view that was never attached (popups need their own
-// call). Attach before anything that may decide a response itself: the consent watches the
-// responses of frames to learn which origins the page holds.
-void attach_download_consent(WebKitWebView* view, std::optional<std::string> server_origin);
+// Lets a download of `view` go ahead only when a page of its watched server (frame_watch.hpp)
+// started it and the user chose in a save dialog where it goes. The engine writes into a
+// temporary file beside that place, which takes the chosen name once it is complete; an existing
+// file is replaced only when the dialog asked about it. Without a server (the selection window)
+// every download is refused, and so is every download of a view that was never watched.
+void attach_download_consent(WebKitWebView* view);
 
 // Hears of every download of `view` once the user has chosen the file it goes to.
 void watch_placed_downloads(

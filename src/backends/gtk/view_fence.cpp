@@ -3,6 +3,8 @@
 #include <deque>
 #include <utility>
 
+#include "backends/gtk/frame_watch.hpp"
+
 namespace verdanta::shell::gtk {
 namespace {
 
@@ -18,6 +20,12 @@ bool gets_response(std::string_view address) {
 bool is_local_document(std::string_view address) {
   return address.starts_with("about:") || address.starts_with("blob:") ||
          address.starts_with("data:");
+}
+
+bool is_form_submission(WebKitNavigationAction* action) {
+  const auto type = webkit_navigation_action_get_navigation_type(action);
+  return type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED ||
+         type == WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED;
 }
 
 std::string request_address(WebKitURIRequest* request) {
@@ -78,7 +86,14 @@ class ViewFence {
     const std::string address = request_address(webkit_navigation_action_get_request(action));
     const bool user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
     remember_start(address, user_gesture);
-    if (!rules_->hooks.allow_navigation || gets_response(address) || is_local_document(address)) {
+    if (!rules_->hooks.allow_navigation) {
+      return FALSE;
+    }
+    if (is_form_submission(action) && refuses_form_submission(address, user_gesture)) {
+      webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+      return TRUE;
+    }
+    if (gets_response(address) || is_local_document(address)) {
       return FALSE;
     }
     if (rules_->hooks.allow_navigation(
@@ -87,6 +102,21 @@ class ViewFence {
     }
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
     return TRUE;
+  }
+
+  // A form's request carries its body, so a submission is decided before it goes out wherever
+  // the engine allows: it names no frame here, but while the page holds no frame of another
+  // origin, a submission comes from the server's own documents, and one to another origin
+  // would take the window there. With a foreign frame in the page it may be that frame's own;
+  // it is then decided at its response, like any load, after its request has gone out.
+  bool refuses_form_submission(const std::string& address, bool user_gesture) {
+    if (holds_foreign_frame(view_) ||
+        rules_->hooks.allow_navigation(
+            {.address = address, .user_gesture = user_gesture, .top_level = true})) {
+      return false;
+    }
+    refused(address);
+    return true;
   }
 
   // The main frame's main resource: decided before anything of it is shown; the page stays.
@@ -182,7 +212,10 @@ class ViewFence {
     const bool user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
     if (fence->rules_->hooks.allow_new_window &&
         !fence->rules_->hooks.allow_new_window(
-            {.address = address, .user_gesture = user_gesture, .top_level = true})) {
+            {.address = address,
+             .user_gesture = user_gesture,
+             .top_level = true,
+             .by_server_document = server_document_acts(view)})) {
       return nullptr;
     }
     // The popup's first load comes through its own fence, which knows how it was opened.

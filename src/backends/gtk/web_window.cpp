@@ -2,10 +2,12 @@
 
 #include <system_error>
 
+#include "backends/gtk/authentication_refusal.hpp"
 #include "backends/gtk/command_bridge.hpp"
 #include "backends/gtk/context_menu.hpp"
 #include "backends/gtk/download_consent.hpp"
 #include "backends/gtk/download_list.hpp"
+#include "backends/gtk/frame_watch.hpp"
 #include "backends/gtk/fullscreen_guard.hpp"
 #include "backends/gtk/memory_settings.hpp"
 #include "backends/gtk/permission_bar.hpp"
@@ -40,8 +42,12 @@ void on_destroy(GtkWidget*, gpointer data) {
   delete self;
 }
 
-void on_close(WebKitWebView*, gpointer data) {
-  gtk_widget_destroy(static_cast<WebWindowPrivate*>(data)->window);
+// A page's window.close() closes only a popup it opened itself; the window's own view closes
+// on the automation's request alone.
+void on_close(WebKitWebView* view, gpointer data) {
+  if (webkit_web_view_is_controlled_by_automation(view)) {
+    gtk_widget_destroy(static_cast<WebWindowPrivate*>(data)->window);
+  }
 }
 
 // The view with its own web context and browser data, and the command bridge if it has one.
@@ -84,8 +90,10 @@ WebKitWebView* build_view(WebWindowPrivate& self, const WindowSettings& settings
 
 void guard_view(WebWindowPrivate& self, WebKitWebView* view, ViewStart start) {
   // Before any other handler of the view's responses is connected.
-  attach_download_consent(view, self.server_origin);
+  watch_frames(view, self.server_origin);
+  attach_download_consent(view);
   attach_permission_refusal(view);
+  attach_authentication_refusal(view);
   attach_fullscreen_guard(view, self.server_origin);
   if (self.has_bridge) {
     // The bridge's content manager would go to every popup, so its window opens none.

@@ -14,7 +14,12 @@ export const COLOURS = {
   frame: [0, 0, 200], // the foreign iframe
   burst: [0, 200, 100], // one click, many attempts at the mail and telephone programs
   foreign: [200, 0, 0], // foreign content that must never show in a server window
+  many: [120, 0, 200], // one click that asks for five windows
+  closer: [200, 160, 0], // tries to close its own window
+  submit: [0, 160, 160], // a form that posts to another origin
 };
+
+export const FORM_SINK = 'https://other.example/form-sink';
 
 const css = ([r, g, b]) => `rgb(${r},${g},${b})`;
 
@@ -25,7 +30,37 @@ function page(title, body, script = '') {
 </head><body>${body}<script>${script}</script></body></html>`;
 }
 
+// Reports what a page saw to its own server's /report.
+const report = (what) => `fetch('/report', { method: 'POST', body: JSON.stringify({ what: ${what} }) })`;
+
 const HOMES = {
+  'foreign-frame': () =>
+    page(
+      'Fremder Rahmen',
+      `<iframe class="block" allow="geolocation; camera; microphone" src="https://other.example/asking-frame"></iframe>`,
+    ),
+  'many-and-close': () =>
+    page(
+      'Viele Fenster',
+      `<div class="block" id="many" style="background:${css(COLOURS.many)}"></div>
+<div class="block" id="closer" style="background:${css(COLOURS.closer)}"></div>`,
+      `document.getElementById('many').addEventListener('click', () => {
+  for (let i = 0; i < 5; i++) window.open('/popup-page?' + i);
+});
+document.getElementById('closer').addEventListener('click', () => {
+  window.close();
+  navigator.sendBeacon('/close-tried');
+});`,
+    ),
+  'self-sent': () =>
+    page(
+      'Selbst geschickt',
+      `<form id="form" method="post" action="${FORM_SINK}"><input type="hidden" name="geheim" value="Kennwort"></form>
+<button class="block" form="form" style="width:100%;border:0;background:${css(COLOURS.submit)}"></button>`,
+      `setTimeout(() => { location.href = 'verdanta://app/offline.html#https://other.example/'; }, 300);
+setTimeout(() => document.getElementById('form').submit(), 1500);
+setTimeout(() => navigator.sendBeacon('/tries-done'), 2500);`,
+    ),
   popups: () =>
     page(
       'Fenster',
@@ -85,6 +120,35 @@ export function hostilePage(site, path) {
   if (path === '/to-foreign') return [302, 'text/plain', '', { Location: FOREIGN_PAGE }];
   if (path === '/foreign-page') {
     return [200, html, page('Fremd', `<div class="block" style="height:100%;background:${css(COLOURS.foreign)}"></div>`), {}];
+  }
+  if (path === '/asking-frame') {
+    // One click: an about:blank window with the frame's own login form, then every permission
+    // that the page's allow attribute lends the frame; the answers go to the frame's server.
+    // Then a frame of its own server that asks for credentials.
+    const login = `<body style="margin:0;height:100vh;background:${css(COLOURS.foreign)}"><form><input type="password"></form></body>`;
+    return [
+      200,
+      html,
+      `<!doctype html><html><body style="margin:0;height:100vh;background:${css(COLOURS.frame)}"><script>
+document.addEventListener('click', async () => {
+  const opened = window.open('about:blank');
+  if (opened) opened.document.write(${JSON.stringify(login)});
+  const answers = [opened ? 'window' : 'no-window', await Notification.requestPermission()];
+  answers.push(await new Promise((done) => navigator.geolocation.getCurrentPosition(() => done('position'), (e) => done('geolocation-' + e.code))));
+  answers.push(await (navigator.mediaDevices
+    ? navigator.mediaDevices.getUserMedia({ video: true }).then(() => 'camera', (e) => 'camera-' + e.name)
+    : 'no-camera'));
+  await ${report("answers.join(' ')")};
+  const asking = document.createElement('iframe');
+  asking.src = '/needs-auth';
+  document.body.append(asking);
+});
+</script></body></html>`,
+      {},
+    ];
+  }
+  if (path === '/needs-auth') {
+    return [401, html, page('Anmeldung', ''), { 'WWW-Authenticate': 'Basic realm="Kennwort für Verdanta hier eingeben"' }];
   }
   if (path === '/blob-maker') {
     const blob = `<!doctype html><body style="margin:0;height:100vh;background:${css(COLOURS.foreign)}">fremd</body>`;

@@ -1,6 +1,7 @@
 // A server page asks to send notifications: the bar appears above the page, "Erlauben" is kept
 // across a restart and Notification.permission reads "granted"; a foreign frame's request never
-// shows the bar.
+// shows the bar, and while that frame is in the page the server's own request is refused without
+// one too, since the engine does not say which frame asks.
 import assert from 'node:assert/strict';
 import { KEYS } from '../lib/display.mjs';
 import { clickColour, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
@@ -12,19 +13,31 @@ const BAR = [241, 230, 217];
 
 const PAGE = `<!doctype html><html><head><meta charset="utf-8"></head><body style="margin:0">
 <div id="ask" style="height:150px;background:rgb(${ASK.join(',')})">Benachrichtigungen</div>
-<iframe src="https://other.example/frame" style="width:100%;height:100px;border:0"></iframe>
 <script>
 const report = (what) => fetch('/report', { method: 'POST', body: JSON.stringify({ what }) });
 navigator.permissions.query({ name: 'notifications' })
   .then((status) => report('start ' + Notification.permission + ' ' + status.state));
 document.getElementById('ask').onclick = () =>
   Notification.requestPermission().then((answer) => report('answer ' + answer));
+// The foreign frame is in the page on the first visit only. Once it has asked, the page asks
+// beside it, then loads itself again without it.
+if (!localStorage.getItem('framed')) {
+  localStorage.setItem('framed', 'yes');
+  const frame = document.createElement('iframe');
+  frame.src = 'https://other.example/frame';
+  frame.style = 'width:100%;height:100px;border:0';
+  document.body.append(frame);
+  addEventListener('message', () => Notification.requestPermission()
+    .then((answer) => report('beside the frame ' + answer))
+    .then(() => location.reload()));
+}
 </script></body></html>`;
 
 // The frame asks at once, without anybody's click.
 const FRAME = `<!doctype html><html><head><meta charset="utf-8"></head><body><script>
-Notification.requestPermission().then((answer) =>
-  fetch('/report', { method: 'POST', body: JSON.stringify({ what: 'frame ' + answer }) }));
+Notification.requestPermission()
+  .then((answer) => fetch('/report', { method: 'POST', body: JSON.stringify({ what: 'frame ' + answer }) }))
+  .then(() => parent.postMessage('asked', '*'));
 </script></body></html>`;
 
 // The buttons of the bar as runs of other colours along its middle row, right to left (the two
@@ -62,8 +75,10 @@ scenario('permission bar', async (world) => {
 
   await eventually(() => server().includes('start default prompt'), 'the page before any decision');
   await eventually(() => reports('other.example').includes('frame denied'), "the frame's answer");
+  await eventually(() => server().includes('beside the frame denied'), "the page's answer beside the frame");
   await sleep(500);
-  assert.equal(await barButtons(world.display, await window()), null, 'no bar for the frame');
+  assert.equal(await barButtons(world.display, await window()), null, 'no bar beside the frame');
+  await eventually(() => server().filter((r) => r === 'start default prompt').length === 2, 'the page without the frame');
 
   await clickColour(world.display, await window(), ASK, 'the request for notifications');
   let buttons = null;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "backends/gtk/gtk_shell.hpp"
 #include "gtk_windows.hpp"
@@ -125,6 +126,16 @@ class ServerWindowFixture : public ::testing::Test {
 
   void run(const std::string& script) {
     ASSERT_TRUE(shell_->evaluate_script(label(), script).ok());
+  }
+
+  // How many requests for `target` the test server had for `host`.
+  long requests_from(std::string_view host, std::string_view target) const {
+    long count = 0;
+    for (const auto& request : server_.requests()) {
+      const auto* value = request.header("Host");
+      count += request.target == target && value != nullptr && value->starts_with(host);
+    }
+    return count;
   }
 
   testing::TempFolder folder_;

@@ -174,15 +174,6 @@ class ServerWindowGuardsTest : public ServerWindowFixture {
                kLoadLimit);
     return save_dialog();
   }
-
-  long requests_from(std::string_view host, std::string_view target) const {
-    long count = 0;
-    for (const auto& request : server_.requests()) {
-      const auto* value = request.header("Host");
-      count += request.target == target && value != nullptr && value->starts_with(host);
-    }
-    return count;
-  }
 };
 
 // Every way of the server's page to start a download opens the save dialog in the download

@@ -128,11 +128,25 @@ TEST_F(ServerWindowPermissionsTest, DamagedDecisionsFileAsksAgain) {
   wait_for_question(kNotifications);
 }
 
-// A frame of another origin asks in vain, and the user never sees its question.
+// A frame of another origin that the page lets use location and camera asks in vain, and the
+// user never sees its question. The engine does not say which frame asks, so while the frame is
+// in the page the server's own requests are refused without a bar too, and queries say "denied".
 TEST_F(ServerWindowPermissionsTest, ForeignFrameIsRefusedWithoutAsking) {
   open("/permissions-framed");
+  ASSERT_TRUE(pump_until([&] { return requests_from("other.example", "/permission-frame") > 0; },
+                         kLoadLimit));
   run("document.getElementById('frame').contentWindow.postMessage('ask', '*')");
-  wait_for_title("Rahmen: denied");
+  EXPECT_TRUE(pump_until([&] { return page_title().starts_with("Rahmen: "); }, kLoadLimit));
+  const std::string answers = page_title();
+  EXPECT_TRUE(answers.starts_with("Rahmen: denied geolocation error 1 camera ")) << answers;
+  EXPECT_NE(answers, "Rahmen: denied geolocation error 1 camera") << "the camera was given";
+  EXPECT_EQ(question(), "");
+
+  // The engine answers camera and microphone queries as "prompt" whatever the window says.
+  run("ask()");
+  wait_for_title(
+      "denied geolocation error 1 geolocation=denied notifications=denied camera=prompt "
+      "microphone=prompt");
   EXPECT_EQ(question(), "");
   EXPECT_FALSE(fs::exists(decisions_file()));
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -545,15 +546,71 @@ TEST_F(ServerWindowTest, ExpiredCertificateShowsTheOfflinePage) {
   const test::TestServer expired(test::Certificate::expired);
   auto profile = office("https://server.example:" + std::to_string(expired.port()));
   port_ = expired.port();
-  const auto settings = server_window_settings(*shell_, profile, data_folder());
+  auto offline = std::make_shared<OfflinePageGate>(profile.origin);
+  const auto settings = server_window_settings(*shell_, profile, data_folder(), offline);
   ASSERT_TRUE(settings);
   ASSERT_TRUE(shell_->create_window(*settings).ok());
   style_server_window(*shell_, profile);
-  ASSERT_TRUE(
-      shell_->install_offline_redirect(label(), offline_address(profile.origin), wants_offline_page)
-          .ok());
+  ASSERT_TRUE(install_offline_page(*shell_, label(), offline).ok());
   EXPECT_TRUE(shows(offline_address(profile.origin)))
       << shell_->current_address(label()).value_or("");
+}
+
+// The offline page is the program's own: a page that sends its window there, with another
+// server in its fragment for the retry, stays where it is, and reloading hands nothing out.
+TEST_F(ServerWindowTest, PageCannotSendItsWindowToTheOfflinePage) {
+  ASSERT_TRUE(open_from_selection().ok);
+  go_to("/links");
+  const std::string planted =
+      offline_address("https://other.example:" + std::to_string(server_->port()));
+  for (const std::string& own : {planted, offline_address(origin_)}) {
+    SCOPED_TRACE(own);
+    ASSERT_TRUE(shell_->evaluate_script(label(), "location.href = '" + own + "'").ok());
+    settle();
+    EXPECT_EQ(shell_->current_address(label()), origin_ + "/links");
+  }
+  const auto loads_before = loads_of("/links");
+  choose_menu_item("Seite neu laden");
+  EXPECT_TRUE(pump_until([&] { return loads_of("/links") == loads_before + 1; }));
+  settle();
+  EXPECT_EQ(opened_addresses(), std::vector<std::string>{});
+  EXPECT_EQ(requests_for_host("other.example"), 0);
+}
+
+// A form that posts to another origin is refused before its request leaves, whether the page
+// sends it on its own or the user's click does; the click hands the address, without the form's
+// content, to the default browser. A form of the server itself posts as ever.
+TEST_F(ServerWindowTest, FormPostToAnotherOriginNeverLeaves) {
+  const auto posts_to = [&](std::string_view host) {
+    long count = 0;
+    for (const auto& request : server_->requests()) {
+      const auto* value = request.header("Host");
+      count += request.method == "POST" && value != nullptr && value->starts_with(host);
+    }
+    return count;
+  };
+  ASSERT_TRUE(open_from_selection().ok);
+  go_to("/form-post");
+  ASSERT_TRUE(
+      shell_
+          ->evaluate_script(label(),
+                            "setTimeout(() => document.getElementById('foreign').submit(), 1500)")
+          .ok());
+  pump_until([] { return false; }, 2000ms);
+  // A script call of the test counts as the user's click.
+  ASSERT_TRUE(shell_->evaluate_script(label(), "document.getElementById('foreign').submit()").ok());
+  const std::string target =
+      "https://other.example:" + std::to_string(server_->port()) + "/form-target";
+  EXPECT_TRUE(pump_until([&] { return !opened_addresses().empty(); }));
+  settle();
+  EXPECT_EQ(opened_addresses(), std::vector<std::string>{target});
+  EXPECT_EQ(posts_to("other.example"), 0);
+  EXPECT_EQ(requests_for_host("other.example"), 0);
+  EXPECT_EQ(shell_->current_address(label()), origin_ + "/form-post");
+
+  ASSERT_TRUE(shell_->evaluate_script(label(), "document.getElementById('same').submit()").ok());
+  EXPECT_TRUE(shows(origin_ + "/form-target"));
+  EXPECT_EQ(posts_to("server.example"), 1);
 }
 
 TEST_F(ServerWindowTest, MenuBringsBackTheSelectionWindow) {

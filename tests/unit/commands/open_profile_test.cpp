@@ -84,7 +84,11 @@ TEST_F(OpenProfile, CreatesTheStyledWindowWithItsOfflinePageAndClosesTheSelectio
   EXPECT_EQ(window->title_bar_color, (shell::Rgb{22, 101, 52}));
   EXPECT_EQ(window->offline_address, "verdanta://app/offline.html#https://server.example:8443");
   ASSERT_TRUE(window->wants_offline_page);
+  // The window's fence lets the offline page in only after its redirect has asked for it.
+  const shell::Navigation to_offline_page{.address = *window->offline_address, .top_level = true};
+  EXPECT_FALSE(window->settings.hooks.allow_navigation(to_offline_page));
   EXPECT_TRUE(window->wants_offline_page({true, shell::WebErrorStatus::unknown, 503}));
+  EXPECT_TRUE(window->settings.hooks.allow_navigation(to_offline_page));
   EXPECT_FALSE(window->wants_offline_page({true, shell::WebErrorStatus::unknown, 200}));
   EXPECT_EQ(check_.asked(), std::vector<std::string>{kOrigin});
   EXPECT_TRUE(selector_closed());

@@ -18,83 +18,61 @@ TEST(DownloadSource, OnlyTheServersOwnPagesStartDownloads) {
   };
   const std::vector<Case> cases = {
       {"attachment of the shown page",
-       {"https://server.example/export.csv", std::nullopt, true, false},
-       true},
-      {"attachment of the shown page, foreign frame beside it",
        {"https://server.example/export.csv", std::nullopt, true, true},
        true},
+      {"attachment of the shown page, foreign frame beside it",
+       {"https://server.example/export.csv", std::nullopt, true, false},
+       true},
       {"link with download attribute, referrer of the server",
-       {"https://server.example/a.txt", "https://server.example/dateien", false, true},
+       {"https://server.example/a.txt", "https://server.example/dateien", false, false},
        true},
       {"referrer trimmed to the origin",
-       {"https://server.example/a.txt", "https://server.example/", false, false},
+       {"https://server.example/a.txt", "https://server.example/", false, true},
        true},
       {"foreign frame downloads its own file",
-       {"https://other.example/a.txt", "https://other.example/frame", false, true},
+       {"https://other.example/a.txt", "https://other.example/frame", false, false},
        false},
       {"foreign frame downloads a file of the server",
-       {"https://server.example/a.txt", "https://other.example/frame", false, true},
+       {"https://server.example/a.txt", "https://other.example/frame", false, false},
        false},
       {"foreign frame sends the top-level page to an attachment",
-       {"https://server.example/a.txt", "https://other.example/frame", true, true},
+       {"https://server.example/a.txt", "https://other.example/frame", true, false},
        false},
       {"same host over http is another origin",
-       {"https://server.example/a.txt", "http://server.example/", false, false},
+       {"https://server.example/a.txt", "http://server.example/", false, true},
        false},
       {"another port is another origin",
-       {"https://server.example/a.txt", "https://server.example:8443/", false, false},
+       {"https://server.example/a.txt", "https://server.example:8443/", false, true},
        false},
       {"blob made by the server",
-       {"blob:https://server.example/1f0c", std::nullopt, false, true},
+       {"blob:https://server.example/1f0c", std::nullopt, false, false},
        true},
       {"blob made by a foreign frame",
-       {"blob:https://other.example/1f0c", std::nullopt, false, false},
+       {"blob:https://other.example/1f0c", std::nullopt, false, true},
        false},
-      {"blob of an opaque origin", {"blob:null/1f0c", std::nullopt, false, false}, false},
-      {"data address, no foreign frame", {"data:text/plain,x", std::nullopt, false, false}, true},
-      {"data address beside a foreign frame",
+      {"blob of an opaque origin", {"blob:null/1f0c", std::nullopt, false, true}, false},
+      {"data address, the server's document shown",
        {"data:text/plain,x", std::nullopt, false, true},
+       true},
+      {"data address while a foreign frame is in the page, or in an about:blank popup",
+       {"data:text/plain,x", std::nullopt, false, false},
        false},
       {"link without referrer beside a foreign frame",
-       {"https://server.example/a.txt", std::nullopt, false, true},
-       false},
-      {"link without referrer, no foreign frame",
        {"https://server.example/a.txt", std::nullopt, false, false},
+       false},
+      {"link without referrer, the server's document shown",
+       {"https://server.example/a.txt", std::nullopt, false, true},
        true},
       {"top-level response of another origin",
-       {"https://other.example/a.txt", std::nullopt, true, false},
+       {"https://other.example/a.txt", std::nullopt, true, true},
        false},
       {"referrer that is no address",
-       {"https://server.example/a.txt", "irgendwas", false, false},
+       {"https://server.example/a.txt", "irgendwas", false, true},
        false},
-      {"no address at all", {"", std::nullopt, true, false}, false},
+      {"no address at all", {"", std::nullopt, true, true}, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_started_by_server(c.start, kOrigin), c.by_server) << c.what;
-  }
-}
-
-TEST(DownloadSource, FramesOfOtherOriginsAreForeign) {
-  struct Case {
-    std::string address;
-    bool foreign;
-  };
-  const std::vector<Case> cases = {
-      {"https://server.example/frame", false},
-      {"https://SERVER.example:443/x", false},
-      {"about:blank", false},
-      {"about:srcdoc", false},
-      {"blob:https://server.example/3a", false},
-      {"https://other.example/frame", true},
-      {"https://sub.server.example/", true},
-      {"http://server.example/", true},
-      {"https://server.example:8443/", true},
-      {"blob:https://other.example/3a", true},
-      {"data:text/html,<p>x", true},
-      {"", true},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(is_foreign_frame(c.address, kOrigin), c.foreign) << c.address;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,16 +95,17 @@ struct FenceCase {
 TEST(ServerWindowFence, KeepsTheWindowOnItsServerAndHandsOnlySafeSchemesOutside) {
   const std::vector<FenceCase> cases = {
       {"https://server.example:8443/page", true, true, {}},
-      {"about:blank", true, true, {}},
-      {"about:srcdoc", true, true, {}},
+      // A new window without an address of its own only for the server's own document (below).
+      {"about:blank", true, false, {}},
+      {"about:srcdoc", true, false, {}},
       {"blob:https://server.example:8443/1234", true, true, {}},
       // A foreign blob: or about: page is foreign content: refused, and handed to nobody.
       {"blob:https://other.example/1234", false, false, {}},
       {"about:config", false, false, {}},
-      // The offline page is the one page of ours a server window may show, but never as a new
-      // window.
-      {"verdanta://app/offline.html#https://server.example:8443", true, false, {}},
-      {"verdanta://app/offline.html?x#y", true, false, {}},
+      // The offline page is the one page of ours a server window may show, but only when the
+      // program sends it there (below), and never as a new window.
+      {"verdanta://app/offline.html#https://server.example:8443", false, false, {}},
+      {"verdanta://app/offline.html?x#y", false, false, {}},
       {"verdanta://app/index.html", false, false, {}},
       {"verdanta://app/offline.html/", false, false, {}},
       // A network page named like the asset host is foreign, not ours.
@@ -169,6 +171,92 @@ TEST(ServerWindowFence, HandsOverOnlyTopLevelNavigationsTheUserStarted) {
   shell::FakeShell shell;
   ServerWindowFence fence(shell, std::string(kOrigin));
   EXPECT_TRUE(fence.allow_navigation({.address = "https://server.example:8443/next"}));
+}
+
+// A new window shows the server's own page, or one without an address of its own (which its
+// opener fills) when the server's own document asks: never for a foreign frame's page.
+TEST(ServerWindowFence, OpensBlankWindowsOnlyForTheServersOwnDocument) {
+  struct Case {
+    std::string address;
+    bool by_server_document;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"https://server.example:8443/chat", false, true},
+      {"https://server.example:8443/chat", true, true},
+      {"about:blank", true, true},
+      {"", true, true},
+      {"about:blank#x", true, true},
+      {"about:blank", false, false},
+      {"", false, false},
+      {"about:srcdoc", false, false},
+      {"about:config", true, false},
+      {"https://other.example/", true, false},
+      {"verdanta://app/offline.html#https://server.example:8443", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address + (c.by_server_document ? " by the server" : " by a foreign frame"));
+    shell::FakeShell shell;
+    ServerWindowFence fence(shell, std::string(kOrigin));
+    auto navigation = clicked(c.address);
+    navigation.by_server_document = c.by_server_document;
+    EXPECT_EQ(fence.allow_new_window(navigation), c.allowed);
+  }
+}
+
+// One click opens one popup: the engine marks every window.open of a click as the user's, so
+// after a popup the next waits a second; refused ones use nothing up, and a page on its own
+// opens none.
+TEST(ServerWindowFence, OpensOnePopupForEachGesture) {
+  using std::chrono::milliseconds;
+  ManualClock clock;
+  shell::FakeShell shell;
+  ServerWindowFence fence(shell, std::string(kOrigin), HandOverLimit(), nullptr,
+                          HandOverLimit(clock.clock()));
+  const auto same = clicked("https://server.example:8443/popup");
+  EXPECT_FALSE(fence.allow_new_window({.address = same.address, .top_level = true}));
+  EXPECT_FALSE(fence.allow_new_window(clicked("about:blank")));
+  EXPECT_TRUE(fence.allow_new_window(same));
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_FALSE(fence.allow_new_window(same)) << i;
+  }
+  clock.now += milliseconds(999);
+  EXPECT_FALSE(fence.allow_new_window(same));
+  clock.now += milliseconds(1);
+  EXPECT_TRUE(fence.allow_new_window(same));
+  // A foreign new window is handed over under its own limit and takes no popup.
+  clock.now += milliseconds(1000);
+  EXPECT_FALSE(fence.allow_new_window(clicked("https://other.example/")));
+  EXPECT_TRUE(fence.allow_new_window(same));
+  EXPECT_EQ(shell.opened_externally(), std::vector<std::string>{"https://other.example/"});
+}
+
+// The offline page opens only when the program sends the window there: a page that navigates
+// to it, with any address in its fragment, is refused, and so is a second load after the one
+// the decision asked for.
+TEST(OfflinePageGate, LetsInOnlyTheLoadTheProgramAskedFor) {
+  const std::string own = "verdanta://app/offline.html#https://server.example:8443";
+  shell::FakeShell shell;
+  auto gate = std::make_shared<OfflinePageGate>(kOrigin);
+  ServerWindowFence fence(shell, std::string(kOrigin), HandOverLimit(), gate);
+  EXPECT_EQ(gate->address(), own);
+  EXPECT_FALSE(fence.allow_navigation(clicked(own)));
+  EXPECT_FALSE(gate->wants_offline_page({true, shell::WebErrorStatus::unknown, 200}));
+  EXPECT_FALSE(fence.allow_navigation(clicked(own)));
+
+  EXPECT_TRUE(gate->wants_offline_page({false, shell::WebErrorStatus::cannot_connect, 0}));
+  for (const std::string other :
+       {"verdanta://app/offline.html#https://other.example", "verdanta://app/offline.html",
+        "verdanta://app/offline.html?x#https://server.example:8443"}) {
+    EXPECT_FALSE(fence.allow_navigation(clicked(other))) << other;
+  }
+  EXPECT_FALSE(fence.allow_new_window(clicked(own)));
+  EXPECT_TRUE(fence.allow_navigation({.address = own}));
+  EXPECT_FALSE(fence.allow_navigation({.address = own}));
+  EXPECT_EQ(shell.opened_externally(), std::vector<std::string>{});
+
+  // The server's own pages need no gate.
+  EXPECT_TRUE(fence.allow_navigation({.address = "https://server.example:8443/"}));
 }
 
 TEST(HandOverLimit, GrantsOnePerSecond) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "fake_shell/fake_shell.hpp"
@@ -100,8 +101,9 @@ TEST(ServerWindowSettings, GiveTheProfileItsOwnWindowDataAndMenu) {
 
 TEST(ServerWindowSettings, HooksJudgeByTheProfilesOrigin) {
   shell::FakeShell shell;
-  const auto settings =
-      server_window_settings(shell, profile("Büro", "blue", "https://server.example:8443"), "/d");
+  auto offline = std::make_shared<OfflinePageGate>("https://server.example:8443");
+  const auto settings = server_window_settings(
+      shell, profile("Büro", "blue", "https://server.example:8443"), "/d", offline);
   ASSERT_TRUE(settings);
   const auto& hooks = settings->hooks;
   const auto clicked = [](std::string address) {
@@ -109,6 +111,10 @@ TEST(ServerWindowSettings, HooksJudgeByTheProfilesOrigin) {
         .address = std::move(address), .user_gesture = true, .top_level = true};
   };
   EXPECT_TRUE(hooks.allow_navigation(clicked("https://server.example:8443/login")));
+  // The offline page only after the window's own offline decision has sent it there.
+  EXPECT_FALSE(
+      hooks.allow_navigation(clicked("verdanta://app/offline.html#https://server.example:8443")));
+  ASSERT_TRUE(offline->wants_offline_page({false, shell::WebErrorStatus::timeout, 0}));
   EXPECT_TRUE(
       hooks.allow_navigation(clicked("verdanta://app/offline.html#https://server.example:8443")));
   EXPECT_TRUE(hooks.allow_new_window(clicked("https://server.example:8443/popup")));

@@ -1,0 +1,135 @@
+// What a frame of another origin, or a page on its own, cannot do in the server's name: open a
+// window that it fills itself, ask for credentials, open many windows with one click, or close
+// the window.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+#include "server_window_fixture.hpp"
+
+namespace verdanta::window_rules {
+namespace {
+
+void settle() {
+  pump_until([] { return false; }, 1500ms);
+}
+
+// Every top-level window with a web view: the server window and its popups.
+std::vector<WebKitWebView*> views() {
+  std::vector<WebKitWebView*> found;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* it = all; it != nullptr; it = it->next) {
+    GtkWidget* view = descendant_of_type(GTK_WIDGET(it->data), WEBKIT_TYPE_WEB_VIEW);
+    if (view != nullptr && gtk_widget_get_visible(GTK_WIDGET(it->data))) {
+      found.push_back(WEBKIT_WEB_VIEW(view));
+    }
+  }
+  g_list_free(all);
+  return found;
+}
+
+class ServerWindowForeignTest : public ServerWindowFixture {
+ protected:
+  void tell_frame(const std::string& message) {
+    run("document.getElementById('frame').contentWindow.postMessage(" + message + ", '*')");
+  }
+
+  void wait_for_title(const std::string& title) {
+    EXPECT_TRUE(pump_until([&] { return page_title() == title; }, kLoadLimit)) << page_title();
+  }
+};
+
+// A foreign frame's about:blank window would show its own content under the server's title:
+// it is not made, while the same frame may still open a page of the server.
+TEST_F(ServerWindowForeignTest, ForeignFrameGetsNoBlankWindow) {
+  open("/opening-framed");
+  ASSERT_TRUE(
+      pump_until([&] { return requests_from("other.example", "/opening-frame") > 0; }, kLoadLimit));
+  settle();
+  tell_frame("{blank: true}");
+  wait_for_title("Rahmen: zu");
+  settle();
+  EXPECT_EQ(views().size(), 1u);
+
+  tell_frame("{address: location.origin + '/find'}");
+  wait_for_title("Rahmen: offen");
+  EXPECT_TRUE(pump_until([] { return views().size() == 2; }, kLoadLimit));
+}
+
+// The server's own page may open an about:blank window, but nothing in it acts in the server's
+// name: its address is nobody's, so its permission requests are refused without a bar.
+TEST_F(ServerWindowForeignTest, BlankWindowOfTheServerAsksForNothing) {
+  open("/find");
+  run("window.blank = window.open('about:blank'); document.title = blank ? 'offen' : 'zu'");
+  wait_for_title("offen");
+  ASSERT_TRUE(pump_until([] { return views().size() == 2; }, kLoadLimit));
+  run("blank.Notification.requestPermission().then((p) => { document.title = 'Popup: ' + p; })");
+  wait_for_title("Popup: denied");
+  for (WebKitWebView* shown : views()) {
+    GtkWidget* bar =
+        descendant_of_type(gtk_widget_get_toplevel(GTK_WIDGET(shown)), GTK_TYPE_INFO_BAR);
+    EXPECT_TRUE(bar == nullptr || !gtk_widget_get_visible(bar));
+  }
+}
+
+TEST_F(ServerWindowForeignTest, OneClickOpensOneWindow) {
+  open("/popup-burst");
+  run("document.getElementById('burst').click()");
+  EXPECT_TRUE(pump_until([] { return views().size() == 2; }, kLoadLimit));
+  settle();
+  EXPECT_EQ(views().size(), 2u);
+}
+
+// window.close() closes only a window the page opened itself: never the server window, which
+// may be the program's last.
+TEST_F(ServerWindowForeignTest, ScriptClosesOnlyWindowsItOpened) {
+  open("/find");
+  run("window.close()");
+  settle();
+  EXPECT_TRUE(shell_->has_window(label()));
+  EXPECT_EQ(views().size(), 1u);
+
+  run("window.opened = window.open('/find')");
+  ASSERT_TRUE(pump_until([] { return views().size() == 2; }, kLoadLimit));
+  run("opened.close()");
+  EXPECT_TRUE(pump_until([] { return views().size() == 1; }, kLoadLimit));
+  EXPECT_TRUE(shell_->has_window(label()));
+}
+
+// The realms of the credentials the engine would ask for, as a handler after the window's own
+// sees them; each is cancelled, so no dialog stays open.
+struct AskedRealms {
+  std::vector<std::string> realms;
+
+  static gboolean record(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer data) {
+    const char* realm = webkit_authentication_request_get_realm(request);
+    static_cast<AskedRealms*>(data)->realms.emplace_back(realm != nullptr ? realm : "");
+    webkit_authentication_request_cancel(request);
+    return TRUE;
+  }
+};
+
+// A foreign frame's 401 is refused before anything asks the user; the server's own keeps the
+// engine's dialog.
+TEST_F(ServerWindowForeignTest, ForeignFrameAsksForNoCredentials) {
+  open("/find");
+  AskedRealms asked;
+  g_signal_connect(view(), "authenticate", G_CALLBACK(AskedRealms::record), &asked);
+
+  run("location.href = '/auth-framed'");
+  ASSERT_TRUE(
+      pump_until([&] { return requests_from("other.example", "/needs-auth") > 0; }, kLoadLimit));
+  settle();
+  EXPECT_EQ(asked.realms, std::vector<std::string>{});
+
+  run("location.href = '/auth-framed-same'");
+  EXPECT_TRUE(pump_until([&] { return !asked.realms.empty(); }, kLoadLimit));
+  EXPECT_EQ(asked.realms, std::vector<std::string>{"Bitte hier das Kennwort eingeben"});
+  g_signal_handlers_disconnect_by_data(view(), &asked);
+}
+
+}  // namespace
+}  // namespace verdanta::window_rules
