@@ -64,6 +64,15 @@ std::string policy_json(const profiles::Policy& policy) {
     out["origin"] = server->origin;
     out["name"] = text_or_null(server->name);
     out["color"] = text_or_null(server->color);
+    // Only a policy that lists sign-in sites shows them, so that other lines stay as they were.
+    if (!server->sign_in_sites.empty() || !server->refused_sign_in_sites.empty()) {
+      out["signInSites"] = server->sign_in_sites;
+      ordered_json refused = ordered_json::array();
+      for (const profiles::RefusedSignInSite& site : server->refused_sign_in_sites) {
+        refused.push_back({{"entry", text_or_null(site.entry)}, {"reason", site.reason}});
+      }
+      out["refusedSignInSites"] = std::move(refused);
+    }
   } else if (const auto* faulty = std::get_if<profiles::FaultyPolicy>(&policy)) {
     out["policy"] = "blocked";
     out["message"] = faulty->message;

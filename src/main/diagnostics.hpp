@@ -9,7 +9,9 @@
 namespace verdanta {
 
 // The effective policy for administrators: {"policy":"none"},
-// {"policy":"managed","origin":…,"name":…,"color":…} or {"policy":"blocked","message":…}.
+// {"policy":"managed","origin":…,"name":…,"color":…} (with "signInSites":[…] and
+// "refusedSignInSites":[{"entry":…,"reason":…}] when the policy lists sign-in sites) or
+// {"policy":"blocked","message":…}.
 std::string policy_json(const profiles::Policy& policy);
 
 // A check result as {"origin":…,"name":…,"version":…,"instanceId":…}.
