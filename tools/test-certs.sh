@@ -7,6 +7,7 @@
 #   server           signed by the CA for server.example, other.example, localhost, 127.0.0.1
 #   self-signed      the same names, signed by itself
 #   expired          signed by the CA, valid only in January 2020
+#   not-yet-valid    signed by the CA, valid only from a year from now
 #   wrong-host       signed by the CA, for wrong.example only
 #   unknown-issuer   the usual names, signed by other-ca (not trusted), which the file holds too
 set -euo pipefail
@@ -57,6 +58,8 @@ now=$(date -u -d '-1 day' +%Y%m%d%H%M%SZ)
 later=$(date -u -d '+30 days' +%Y%m%d%H%M%SZ)
 sign server "$names" "$now" "$later"
 sign expired "$names" 20200101000000Z 20200131000000Z
+sign not-yet-valid "$names" "$(date -u -d '+1 year' +%Y%m%d%H%M%SZ)" \
+  "$(date -u -d '+1 year 30 days' +%Y%m%d%H%M%SZ)"
 sign wrong-host "DNS:wrong.example" "$now" "$later"
 
 # A second CA that nobody trusts: the server sends it along, as a chain of two.

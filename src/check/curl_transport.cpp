@@ -1,6 +1,7 @@
 #include "check/curl_transport.hpp"
 
 #include <curl/curl.h>
+#include <openssl/x509_vfy.h>
 
 #include <cerrno>
 #include <chrono>
@@ -175,27 +176,27 @@ std::optional<ExchangeEnd> prepare(CURL* e, const std::string& url, const Transp
   return std::nullopt;
 }
 
-// OpenSSL's verify results (X509_V_ERR_*) that have a name of their own for an administrator.
+// OpenSSL's verify results, which libcurl passes on, that have a name for an administrator.
 TlsProblem certificate_problem(long verify_result) {
   switch (verify_result) {
-    case 2:   // unable to get issuer certificate
-    case 18:  // self-signed certificate
-    case 19:  // self-signed certificate in the chain
-    case 20:  // unable to get local issuer certificate
-    case 21:  // unable to verify the first certificate
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
       return TlsProblem::unknown_issuer;
-    case 9:  // certificate is not yet valid
+    case X509_V_ERR_CERT_NOT_YET_VALID:
       return TlsProblem::not_yet_valid;
-    case 10:  // certificate has expired
+    case X509_V_ERR_CERT_HAS_EXPIRED:
       return TlsProblem::expired;
-    case 23:  // certificate revoked
+    case X509_V_ERR_CERT_REVOKED:
       return TlsProblem::revoked;
-    // OpenSSL verified the chain during the handshake. Where that passed (0) or libcurl's own
-    // check after it never got to read the result (1, its "not verified yet"), only libcurl's
-    // host name check can have failed.
-    case 0:
-    case 1:
-    case 62:  // host name mismatch
+    // OpenSSL verifies the chain during the handshake. Where that passed, or libcurl's check
+    // after it never got to read the result (X509_V_ERR_UNSPECIFIED, libcurl's "not verified
+    // yet"), only libcurl's host name check can have failed.
+    case X509_V_OK:
+    case X509_V_ERR_UNSPECIFIED:
+    case X509_V_ERR_HOSTNAME_MISMATCH:
       return TlsProblem::wrong_host;
     default:
       return TlsProblem::refused;
@@ -285,7 +286,7 @@ ExchangeEnd CurlTransport::get(const std::string& url, ResponseReceiver& receive
 std::vector<ChainCertificate> CurlTransport::chain_as_sent(const std::string& url) const {
   const EasyHandle easy(curl_easy_init());
   Lists lists;
-  if (!easy || prepare(easy.get(), url, setup_, lists, Clock::now() + kTotalTimeout)) {
+  if (!easy || prepare(easy.get(), url, setup_, lists, Clock::now() + kTotalTimeout).has_value()) {
     return {};
   }
   CURL* const e = easy.get();

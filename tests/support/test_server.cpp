@@ -78,6 +78,8 @@ const char* certificate_name(Certificate certificate) {
       return "self-signed";
     case Certificate::expired:
       return "expired";
+    case Certificate::not_yet_valid:
+      return "not-yet-valid";
     case Certificate::wrong_host:
       return "wrong-host";
     case Certificate::unknown_issuer:

@@ -8,7 +8,7 @@
 namespace verdanta::test {
 
 // The certificate a test server presents (made by tools/test-certs.sh).
-enum class Certificate { valid, self_signed, expired, wrong_host, unknown_issuer };
+enum class Certificate { valid, self_signed, expired, not_yet_valid, wrong_host, unknown_issuer };
 
 // What the test server asks of a client during the TLS handshake.
 enum class ClientDemand { nothing, certificate };

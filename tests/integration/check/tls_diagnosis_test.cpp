@@ -89,6 +89,7 @@ TEST(TlsDiagnosis, NamesTheReasonAndTheChainAsSentWhileTheSentenceStays) {
   };
   const Case cases[] = {
       {Certificate::expired, TlsProblem::expired, {"CN=expired"}},
+      {Certificate::not_yet_valid, TlsProblem::not_yet_valid, {"CN=not-yet-valid"}},
       {Certificate::wrong_host, TlsProblem::wrong_host, {"CN=wrong-host"}},
       {Certificate::unknown_issuer,
        TlsProblem::unknown_issuer,
