@@ -7,7 +7,9 @@
 #   server           signed by the CA for server.example, other.example, localhost, 127.0.0.1
 #   self-signed      the same names, signed by itself
 #   expired          signed by the CA, valid only in January 2020
+#   not-yet-valid    signed by the CA, valid only from a year from now
 #   wrong-host       signed by the CA, for wrong.example only
+#   unknown-issuer   the usual names, signed by other-ca (not trusted), which the file holds too
 set -euo pipefail
 dir=$1
 mkdir -p "$dir"
@@ -56,7 +58,21 @@ now=$(date -u -d '-1 day' +%Y%m%d%H%M%SZ)
 later=$(date -u -d '+30 days' +%Y%m%d%H%M%SZ)
 sign server "$names" "$now" "$later"
 sign expired "$names" 20200101000000Z 20200131000000Z
+sign not-yet-valid "$names" "$(date -u -d '+1 year' +%Y%m%d%H%M%SZ)" \
+  "$(date -u -d '+1 year 30 days' +%Y%m%d%H%M%SZ)"
 sign wrong-host "DNS:wrong.example" "$now" "$later"
+
+# A second CA that nobody trusts: the server sends it along, as a chain of two.
+key other-ca.key
+openssl req -x509 -new -key other-ca.key -days 30 -subj "/CN=Verdanta Other CA" -out other-ca.pem \
+  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign"
+key unknown-issuer.key
+openssl req -new -key unknown-issuer.key -subj "/CN=unknown-issuer" -out "$work/unknown-issuer.csr"
+extensions "$names" unknown-issuer
+openssl x509 -req -in "$work/unknown-issuer.csr" -CA other-ca.pem -CAkey other-ca.key \
+  -CAcreateserial -CAserial "$work/other-ca.srl" -days 30 -extfile "$work/unknown-issuer.ext" \
+  -out "$work/unknown-issuer.pem" 2>/dev/null
+cat "$work/unknown-issuer.pem" other-ca.pem >unknown-issuer.pem
 
 key self-signed.key
 extensions "$names" self-signed

@@ -6,6 +6,7 @@
 
 #include "check/http_transport.hpp"
 #include "check/system_server_check.hpp"
+#include "check/tls_failure.hpp"
 
 namespace verdanta::check {
 
@@ -28,6 +29,8 @@ class CurlTransport final : public HttpTransport {
   ExchangeEnd get(const std::string& url, ResponseReceiver& receiver) const override;
 
  private:
+  std::vector<ChainCertificate> chain_as_sent(const std::string& url) const;
+
   TransportTestSetup setup_;
 };
 

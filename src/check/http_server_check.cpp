@@ -27,6 +27,8 @@ constexpr const char* kNoConnection =
 // Judges the status before any body byte is read and keeps at most the limit plus one chunk.
 class BodyCollector final : public ResponseReceiver {
  public:
+  explicit BodyCollector(std::optional<TlsFailure>* tls) : tls_(tls) {}
+
   bool status(int code) override {
     status_seen_ = true;
     if (code >= 300 && code <= 399) {
@@ -51,6 +53,8 @@ class BodyCollector final : public ResponseReceiver {
     return true;
   }
 
+  std::optional<TlsFailure>* tls_failure_record() override { return tls_; }
+
   bool status_seen() const { return status_seen_; }
   const std::optional<std::string>& refusal() const { return refusal_; }
   const std::string& body() const { return body_; }
@@ -59,6 +63,7 @@ class BodyCollector final : public ResponseReceiver {
   bool status_seen_ = false;
   std::optional<std::string> refusal_;
   std::string body_;
+  std::optional<TlsFailure>* tls_;
 };
 
 bool is_hex_digit(char c) {
@@ -101,11 +106,22 @@ HttpServerCheck::HttpServerCheck(std::shared_ptr<const HttpTransport> transport)
 
 // Holds no lock: waits for the network for up to the transport's total time-out.
 Result<CheckResult> HttpServerCheck::run(std::string_view address) const {
+  return run_collecting(address, nullptr);
+}
+
+Result<CheckResult> HttpServerCheck::run(std::string_view address,
+                                         std::optional<TlsFailure>& tls) const {
+  tls.reset();
+  return run_collecting(address, &tls);
+}
+
+Result<CheckResult> HttpServerCheck::run_collecting(std::string_view address,
+                                                    std::optional<TlsFailure>* tls) const {
   auto origin = address_to_origin(address);
   if (!origin) {
     return fail(origin.error());
   }
-  BodyCollector collector;
+  BodyCollector collector(tls);
   const ExchangeEnd end = transport_->get(origin.value() + "/api/instance", collector);
   switch (end) {
     case ExchangeEnd::not_prepared:

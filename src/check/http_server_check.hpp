@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "check/http_transport.hpp"
@@ -14,8 +15,12 @@ class HttpServerCheck final : public ServerCheck {
  public:
   explicit HttpServerCheck(std::shared_ptr<const HttpTransport> transport);
   Result<CheckResult> run(std::string_view address) const override;
+  // The same check, which also tells an administrator why TLS failed, when it did.
+  Result<CheckResult> run(std::string_view address, std::optional<TlsFailure>& tls) const;
 
  private:
+  Result<CheckResult> run_collecting(std::string_view address,
+                                     std::optional<TlsFailure>* tls) const;
   std::shared_ptr<const HttpTransport> transport_;
 };
 

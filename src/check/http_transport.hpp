@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "check/tls_failure.hpp"
 
 namespace verdanta::check {
 
@@ -13,6 +16,9 @@ class ResponseReceiver {
   // The final status code, before any byte of the body.
   virtual bool status(int code) = 0;
   virtual bool chunk(std::string_view bytes) = 0;
+  // Where the transport writes why TLS failed, for a receiver that asks for it; nothing for the
+  // rest. Finding it out may take a second connection, which never changes how the exchange ends.
+  virtual std::optional<TlsFailure>* tls_failure_record() { return nullptr; }
 };
 
 // How one exchange ended.

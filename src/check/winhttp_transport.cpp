@@ -219,4 +219,9 @@ std::unique_ptr<ServerCheck> make_server_check() {
   return std::make_unique<HttpServerCheck>(std::make_shared<const WinHttpTransport>());
 }
 
+// WinHTTP's transport does not yet read the TLS failure, so `tls` stays empty here.
+Result<CheckResult> diagnose_server(std::string_view address, std::optional<TlsFailure>& tls) {
+  return HttpServerCheck(std::make_shared<const WinHttpTransport>()).run(address, tls);
+}
+
 }  // namespace verdanta::check

@@ -1,5 +1,6 @@
 #include <clocale>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,13 @@ int main(int argc, char** argv) {
       std::cout << verdanta::policy_json(verdanta::profiles::read_machine_policy()) << '\n';
       return 0;
     case verdanta::CommandLine::Mode::check_server: {
-      auto result = verdanta::check::make_server_check()->run(line->address);
+      std::optional<verdanta::check::TlsFailure> tls;
+      auto result = verdanta::check::diagnose_server(line->address, tls);
       if (!result) {
         std::cerr << result.error() << '\n';
+        if (tls) {
+          std::cerr << verdanta::tls_failure_text(*tls);
+        }
         return 1;
       }
       std::cout << verdanta::check_result_json(*result) << '\n';

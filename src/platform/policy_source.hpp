@@ -12,6 +12,10 @@ struct PolicyValues {
   std::optional<std::string> server_url;
   std::optional<std::string> profile_name;
   std::optional<std::string> color;
+  // SignInSites, one address per line; when the value is there but not text, the detail of why
+  // is in `sign_in_sites_error` instead. Neither ever fails the rest.
+  std::optional<std::string> sign_in_sites = std::nullopt;
+  std::optional<std::string> sign_in_sites_error = std::nullopt;
   bool operator==(const PolicyValues&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "base/result.hpp"
 
@@ -13,11 +14,24 @@ struct NoPolicy {
   bool operator==(const NoPolicy&) const = default;
 };
 
+// An entry of the administrator's sign-in sites that was left out, and why (a German sentence).
+// The entry is absent when the whole value could not be read.
+struct RefusedSignInSite {
+  std::optional<std::string> entry;
+  std::string reason;
+  bool operator==(const RefusedSignInSite&) const = default;
+};
+
 // The administrator's server: the origin in normal form, and name and colour when given.
 struct PrescribedServer {
   std::string origin;
   std::optional<std::string> name;
   std::optional<std::string> color;
+  // Origins on which the server may sign its users in, as the administrator listed them, each
+  // once and never the server's own.
+  std::vector<std::string> sign_in_sites = {};
+  // What of the administrator's list could not be used; the rest of the policy stands.
+  std::vector<RefusedSignInSite> refused_sign_in_sites = {};
   bool operator==(const PrescribedServer&) const = default;
 };
 

@@ -39,6 +39,34 @@ std::optional<std::string> policy_color(const std::optional<std::string>& raw) {
   return color;
 }
 
+// Each line an address by the address rules, so https only and reduced to its origin. Blank
+// lines hold no entry; a repeated origin, or the server's own, adds nothing.
+void read_sign_in_sites(const platform::PolicyValues& values, PrescribedServer& server) {
+  if (values.sign_in_sites_error) {
+    server.refused_sign_in_sites.push_back({std::nullopt, *values.sign_in_sites_error});
+  }
+  if (!values.sign_in_sites) {
+    return;
+  }
+  std::string_view rest = *values.sign_in_sites;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view entry = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (text::trim_white_space(entry).empty()) {
+      continue;
+    }
+    Result<std::string> origin = check::address_to_origin(entry);
+    if (!origin) {
+      server.refused_sign_in_sites.push_back({std::string(entry), origin.error()});
+    } else if (*origin != server.origin &&
+               std::find(server.sign_in_sites.begin(), server.sign_in_sites.end(), *origin) ==
+                   server.sign_in_sites.end()) {
+      server.sign_in_sites.push_back(std::move(origin).value());
+    }
+  }
+}
+
 }  // namespace
 
 Policy policy_from_values(const Result<platform::PolicyValues>& values) {
@@ -52,8 +80,10 @@ Policy policy_from_values(const Result<platform::PolicyValues>& values) {
   if (!origin) {
     return FaultyPolicy{blocked_message(origin.error())};
   }
-  return PrescribedServer{std::move(origin).value(), policy_name(values->profile_name),
+  PrescribedServer server{std::move(origin).value(), policy_name(values->profile_name),
                           policy_color(values->color)};
+  read_sign_in_sites(*values, server);
+  return server;
 }
 
 Policy read_machine_policy() {

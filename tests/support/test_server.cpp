@@ -78,8 +78,12 @@ const char* certificate_name(Certificate certificate) {
       return "self-signed";
     case Certificate::expired:
       return "expired";
+    case Certificate::not_yet_valid:
+      return "not-yet-valid";
     case Certificate::wrong_host:
       return "wrong-host";
+    case Certificate::unknown_issuer:
+      return "unknown-issuer";
   }
   return "server";
 }
@@ -128,7 +132,12 @@ std::string TestServer::ca_file() {
   return Certificates::get().folder + "/ca.pem";
 }
 
-TestServer::TestServer(Certificate certificate) : folder_(make_temp_folder("verdanta-server-")) {
+std::string TestServer::certificate_file(Certificate certificate) {
+  return Certificates::get().folder + "/" + certificate_name(certificate) + ".pem";
+}
+
+TestServer::TestServer(Certificate certificate, ClientDemand demand)
+    : folder_(make_temp_folder("verdanta-server-")) {
   const std::string certs = Certificates::get().folder + "/" + certificate_name(certificate);
   const std::string script =
       std::string(VERDANTA_SOURCE_DIR) + "/tools/test-server/verdanta_test_server.py";
@@ -142,6 +151,9 @@ TestServer::TestServer(Certificate certificate) : folder_(make_temp_folder("verd
                                    folder_ + "/behaviour.json",
                                    "--log",
                                    folder_ + "/requests.log"};
+  if (demand == ClientDemand::certificate) {
+    args.insert(args.end(), {"--require-client-certificate", ca_file()});
+  }
   std::vector<char*> argv;
   for (std::string& arg : args) {
     argv.push_back(arg.data());

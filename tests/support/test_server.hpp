@@ -8,7 +8,10 @@
 namespace verdanta::test {
 
 // The certificate a test server presents (made by tools/test-certs.sh).
-enum class Certificate { valid, self_signed, expired, wrong_host };
+enum class Certificate { valid, self_signed, expired, not_yet_valid, wrong_host, unknown_issuer };
+
+// What the test server asks of a client during the TLS handshake.
+enum class ClientDemand { nothing, certificate };
 
 // One request as the server saw it.
 struct RecordedRequest {
@@ -24,14 +27,17 @@ struct RecordedRequest {
 // folder. Certificates are made once per process.
 class TestServer {
  public:
-  explicit TestServer(Certificate certificate = Certificate::valid);
+  explicit TestServer(Certificate certificate = Certificate::valid,
+                      ClientDemand demand = ClientDemand::nothing);
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
 
   int port() const { return port_; }
-  // The test CA that signed every certificate but the self-signed one.
+  // The test CA that signed every certificate but the self-signed and the unknown issuer's.
   static std::string ca_file();
+  // The PEM file of a certificate as the server presents it (for unknown_issuer a chain of two).
+  static std::string certificate_file(Certificate certificate);
   // "host:port:127.0.0.1", the resolve entry that leads `host` to this server.
   std::string resolve_entry(std::string_view host) const;
 

@@ -48,4 +48,12 @@ reg add "$machine" /v ServerUrl /t REG_DWORD /d 1
 got=$(print_policy)
 check "REG_DWORD gives error 222, got $got" \
   '[[ "$got" == "{\"policy\":\"blocked\",\"message\":\"Die Servervorgabe deines Administrators ist fehlerhaft. Bitte wende dich an ihn. ("*" (os error 222))\"}" ]]'
+
+# SignInSites of another type is named with that code, and the server stays prescribed.
+clear_policies
+reg add "$machine" /v ServerUrl /t REG_SZ /d server.example
+reg add "$machine" /v SignInSites /t REG_DWORD /d 1
+got=$(print_policy)
+check "a REG_DWORD SignInSites is named with error 222, got $got" \
+  '[[ "$got" == "{\"policy\":\"managed\",\"origin\":\"https://server.example\",\"name\":null,\"color\":null,\"signInSites\":[],\"refusedSignInSites\":[{\"entry\":null,\"reason\":\""*" (os error 222)\"}]}" ]]'
 report

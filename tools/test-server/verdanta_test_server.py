@@ -445,6 +445,11 @@ def main():
     parser.add_argument("--log", help="file that gets one JSON line per request")
     parser.add_argument("--foreign-origin", help="origin of the foreign links and frames")
     parser.add_argument(
+        "--require-client-certificate",
+        metavar="CA_FILE",
+        help="refuse every client without a certificate signed by this CA",
+    )
+    parser.add_argument(
         "--exit-with-stdin",
         action="store_true",
         help="stop when standard input closes, so that a crashed test leaves no server behind",
@@ -456,6 +461,9 @@ def main():
 
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
+    if args.require_client_certificate:
+        context.verify_mode = ssl.CERT_REQUIRED
+        context.load_verify_locations(args.require_client_certificate)
     server = Server(
         (args.bind, args.port), context, Settings(args.config), RequestLog(args.log), ""
     )

@@ -59,6 +59,12 @@ Result<PolicyValues> read_policy_values(const std::filesystem::path& file) {
   }
   values.profile_name = member_text(object, "ProfileName");
   values.color = member_text(object, "Color");
+  if (object.contains("SignInSites")) {
+    values.sign_in_sites = member_text(object, "SignInSites");
+    if (!values.sign_in_sites) {
+      values.sign_in_sites_error = "SignInSites ist keine Liste von Adressen.";
+    }
+  }
   return values;
 }
 

@@ -70,6 +70,16 @@ std::optional<std::string> optional_text(HKEY key, const wchar_t* name) {
   return std::nullopt;
 }
 
+// SignInSites as the lines of its text; a value of another type is named, never fatal.
+void read_sign_in_sites(HKEY key, PolicyValues& values) {
+  ValueText text = read_text(key, L"SignInSites");
+  if (auto* lines = std::get_if<std::string>(&text)) {
+    values.sign_in_sites = std::move(*lines);
+  } else if (const auto* status = std::get_if<LSTATUS>(&text)) {
+    values.sign_in_sites_error = os_error_text(static_cast<int>(*status));
+  }
+}
+
 }  // namespace
 
 Result<PolicyValues> read_machine_policy_values() {
@@ -86,8 +96,10 @@ Result<PolicyValues> read_machine_policy_values() {
   Result<PolicyValues> values = PolicyValues{};
   ValueText server_url = read_text(key, L"ServerUrl");
   if (auto* text = std::get_if<std::string>(&server_url)) {
-    values = PolicyValues{std::move(*text), optional_text(key, L"ProfileName"),
-                          optional_text(key, L"Color")};
+    PolicyValues read{std::move(*text), optional_text(key, L"ProfileName"),
+                      optional_text(key, L"Color")};
+    read_sign_in_sites(key, read);
+    values = std::move(read);
   } else if (const auto* status = std::get_if<LSTATUS>(&server_url)) {
     values = fail(os_error_text(static_cast<int>(*status)));
   }

@@ -62,5 +62,32 @@ TEST(Diagnostics, PolicyAndCheckResultAsJson) {
       R"({"origin":"https://server.example","name":"Büro","version":"1.2","instanceId":"0123abcd"})");
 }
 
+TEST(Diagnostics, TlsFailureListsTheChainInTheOrderItArrived) {
+  const check::TlsFailure failure{
+      check::TlsProblem::expired,
+      "certificate has expired",
+      {{"CN=leaf", "CN=Zwischen-CA", "2020-01-01 00:00:00 UTC", "2020-01-31 00:00:00 UTC", "AA:01"},
+       {"CN=Zwischen-CA", "CN=Wurzel", "2019-01-01 00:00:00 UTC", "2029-01-01 00:00:00 UTC",
+        "BB:02"}}};
+  EXPECT_EQ(tls_failure_text(failure),
+            "TLS-Fehler: Zertifikat abgelaufen\n"
+            "Meldung: certificate has expired\n"
+            "Zertifikatskette, wie vom Server gesandt:\n"
+            "Zertifikat 1: CN=leaf\n"
+            "  Aussteller: CN=Zwischen-CA\n"
+            "  Gültig von: 2020-01-01 00:00:00 UTC\n"
+            "  Gültig bis: 2020-01-31 00:00:00 UTC\n"
+            "  SHA-256: AA:01\n"
+            "Zertifikat 2: CN=Zwischen-CA\n"
+            "  Aussteller: CN=Wurzel\n"
+            "  Gültig von: 2019-01-01 00:00:00 UTC\n"
+            "  Gültig bis: 2029-01-01 00:00:00 UTC\n"
+            "  SHA-256: BB:02\n");
+  EXPECT_EQ(tls_failure_text({check::TlsProblem::handshake, "alert handshake failure", {}}),
+            "TLS-Fehler: TLS-Handshake gescheitert\n"
+            "Meldung: alert handshake failure\n"
+            "Zertifikatskette: keine erhalten\n");
+}
+
 }  // namespace
 }  // namespace verdanta

@@ -18,7 +18,7 @@ import json, sys
 policy = {}
 for entry in filter(None, sys.argv[1].split(";")):
     name, kind, data = entry.split("|", 2)
-    policy[name] = [data] if kind == "REG_MULTI_SZ" else data
+    policy[name] = data.split("\\0") if kind == "REG_MULTI_SZ" else data
 print(json.dumps(policy))
 PY
   got=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --print-policy 2>&1)

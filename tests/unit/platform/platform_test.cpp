@@ -207,6 +207,10 @@ TEST(PolicySource, RawValues) {
       {R"({"ServerUrl": ["a", "b"], "ProfileName": [], "Color": ["c"]})", {"a\nb", "", "c"}},
       {R"({"ServerUrl": "a", "ProfileName": null, "Color": {"x": "c"}})", {"a", {}, {}}},
       {"\xEF\xBB\xBF{\"ServerUrl\": \"a\"}", {"a", {}, {}}},
+      {R"({"ServerUrl": "a", "SignInSites": ["x", "y"]})", {"a", {}, {}, "x\ny", {}}},
+      {R"({"SignInSites": "x"})", {{}, {}, {}, "x", {}}},
+      {R"({"ServerUrl": "a", "SignInSites": ["x", 1]})",
+       {"a", {}, {}, {}, "SignInSites ist keine Liste von Adressen."}},
   };
   TempFolder temp;
   for (const Case& c : cases) {

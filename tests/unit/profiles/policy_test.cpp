@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/linux/policy_file.hpp"
 #include "profiles/policy.hpp"
@@ -119,6 +121,56 @@ TEST(ReadPolicy, UnreadableFileIsFaultyWithTheSystemText) {
   EXPECT_EQ(
       read_policy(temp / "policy.json"),
       blocked(std::string(std::strerror(EISDIR)) + " (os error " + std::to_string(EISDIR) + ")"));
+}
+
+// SignInSites is read only beside a usable ServerUrl, and a bad entry never spoils the rest.
+TEST(ReadPolicy, SignInSites) {
+  constexpr const char* kHttps = "Nur verschlüsselte Adressen (https://) sind erlaubt.";
+  constexpr const char* kNoList = "SignInSites ist keine Liste von Adressen.";
+  const auto server = [](std::vector<std::string> sites, std::vector<RefusedSignInSite> refused) {
+    return Policy(PrescribedServer{"https://server.example", std::nullopt, std::nullopt,
+                                   std::move(sites), std::move(refused)});
+  };
+  struct Case {
+    const char* sites;  // the member's JSON, or nothing for a file without it
+    Policy expected;
+  };
+  const Case cases[] = {
+      {nullptr, server({}, {})},
+      {"[]", server({}, {})},
+      {R"(["login.example", "https://IdP.example:8443/realms/firma?x=1", "https://idp.example:443"])",
+       server({"https://login.example", "https://idp.example:8443", "https://idp.example"}, {})},
+      {R"("login.example")", server({"https://login.example"}, {})},
+      // Blank entries hold nothing; the same origin twice, or the server's own, adds nothing.
+      {R"(["  ", "login.example", "LOGIN.example/x", "server.example", "https://server.example:443"])",
+       server({"https://login.example"}, {})},
+      {R"(["http://login.example", "login.example", "https://user:pw@idp.example", "https://"])",
+       server({"https://login.example"},
+              {{"http://login.example", kHttps},
+               {"https://user:pw@idp.example",
+                "Die Adresse darf keinen Benutzernamen und kein Passwort enthalten."},
+               {"https://", "Das ist keine gültige Adresse."}})},
+      {R"(["login.example", 7])", server({}, {{std::nullopt, kNoList}})},
+      {"42", server({}, {{std::nullopt, kNoList}})},
+      {"null", server({}, {{std::nullopt, kNoList}})},
+  };
+  TempFolder temp;
+  for (const Case& c : cases) {
+    std::string file = R"({"ServerUrl": "server.example")";
+    if (c.sites != nullptr) {
+      file += std::string(R"(, "SignInSites": )") + c.sites;
+    }
+    write_bytes(temp / "policy.json", file + "}");
+    EXPECT_EQ(read_policy(temp / "policy.json"), c.expected) << file;
+  }
+  // Without a usable ServerUrl the sites mean nothing, and the policy's faults stay as they are.
+  write_bytes(temp / "policy.json", R"({"SignInSites": ["login.example"]})");
+  EXPECT_EQ(read_policy(temp / "policy.json"), Policy(NoPolicy{}));
+  write_bytes(temp / "policy.json",
+              R"({"ServerUrl": "http://server.example", "SignInSites": ["login.example"]})");
+  EXPECT_EQ(read_policy(temp / "policy.json"), blocked(kHttps));
+  write_bytes(temp / "policy.json", R"({"ServerUrl": 1, "SignInSites": ["login.example"]})");
+  EXPECT_EQ(read_policy(temp / "policy.json"), blocked("ServerUrl ist kein Text."));
 }
 
 }  // namespace
