@@ -218,9 +218,11 @@ std::optional<TlsFailure> tls_failure(CURL* easy, CURLcode code, const char* err
     case CURLE_SSL_CONNECT_ERROR:
       failure.problem = TlsProblem::handshake;
       return failure;
+    case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
       // Under TLS 1.3 the client finishes its side first, so a server that refuses the
-      // handshake (for example for want of a client certificate) says so on the first read.
+      // handshake (for example for want of a client certificate) says so on the first read,
+      // or has already closed the connection when the request goes out.
       if (tls_done > 0) {
         failure.problem = TlsProblem::handshake;
         return failure;

@@ -18,14 +18,18 @@ certs=$VERDANTA_TEST_CERTS
 work=$(mktemp -d)
 no_secure="Keine sichere Verbindung möglich. Prüfe Adresse, Netzwerk (ggf. VPN) und das Zertifikat des Servers."
 
-# Starts the test server with certificate NAME and further options; sets $port.
+# Starts the test server with certificate NAME and further options; sets $port. Each server
+# writes its port into a file of its own, so that no earlier server's port is read.
+servers=0
 start_server() {
   local name=$1
   shift
+  servers=$((servers + 1))
+  local out="$work/server-$servers.out"
   /usr/bin/python3 "$root/tools/test-server/verdanta_test_server.py" \
-    --cert "$certs/$name.pem" --key "$certs/$name.key" "$@" >"$work/$name.out" &
+    --cert "$certs/$name.pem" --key "$certs/$name.key" "$@" >"$out" &
   for _ in $(seq 100); do
-    if read -r word port <"$work/$name.out" 2>/dev/null && [ "$word" = PORT ]; then
+    if read -r word port <"$out" 2>/dev/null && [ "$word" = PORT ]; then
       return
     fi
     sleep 0.1
