@@ -33,6 +33,10 @@ Result<std::optional<std::string>> read_file(const std::filesystem::path& file, 
   if (::fstat(opened.fd, &status) != 0) {
     return fail(os_error_text(errno));
   }
+  // A folder fails as reading it would.
+  if (S_ISDIR(status.st_mode)) {
+    return fail(os_error_text(EISDIR));
+  }
   if (!S_ISREG(status.st_mode)) {
     return fail(kNotARegularFile);
   }

@@ -4,9 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
+#include "platform/os_error_text.hpp"
 #include "temp_folder.hpp"
 
 namespace verdanta::platform {
@@ -43,7 +45,7 @@ TEST(ReadFile, RefusesWhatIsNoRegularFileAndWhatIsTooLong) {
   std::filesystem::create_directory(folder / "folder");
   struct Case {
     const char* name;
-    const char* failure;
+    std::string failure;
   };
   for (const auto& c : {
            Case{"long", kFileTooLarge},
@@ -51,7 +53,7 @@ TEST(ReadFile, RefusesWhatIsNoRegularFileAndWhatIsTooLong) {
            Case{"pipe", kNotARegularFile},
            Case{"link-to-pipe", kNotARegularFile},
            Case{"zeros", kNotARegularFile},
-           Case{"folder", kNotARegularFile},
+           Case{"folder", os_error_text(EISDIR)},
        }) {
     const auto read = read_file(folder / c.name, 100'000);
     ASSERT_FALSE(read) << c.name;
