@@ -228,3 +228,61 @@ scenario('hostile notifications', async (world) => {
     await service.stop();
   }
 });
+
+const SMALL = [0, 100, 100];
+const LARGE = [100, 100, 0];
+
+const DROPPED_PAGE = `<!doctype html><html><head><meta charset="utf-8"><title>Posteingang</title></head>
+<body style="margin:0">
+<div id="ask" style="height:120px;background:rgb(${ASK.join(',')})"></div>
+<div id="large" style="height:120px;background:rgb(${LARGE.join(',')})"></div>
+<div id="small" style="height:120px;background:rgb(${SMALL.join(',')})"></div>
+<script>
+const report = (what) => fetch('/report', { method: 'POST', body: JSON.stringify({ what }) });
+document.getElementById('ask').onclick = () =>
+  Notification.requestPermission().then((answer) => report('answer ' + answer));
+document.getElementById('large').onclick = () => {
+  new Notification('Groß', { body: '<'.repeat(5000) });
+  report('large sent');
+};
+let count = 0;
+document.getElementById('small').onclick = () => new Notification('Klein ' + ++count);
+</script></body></html>`;
+
+// A bus that takes smaller messages than a notice may be drops the program's connection: the
+// program and its windows stay, and the next notice goes out over a new connection.
+scenario('notifications over a bus that drops the connection', async (world) => {
+  // Less than a body of escaped markup at its limit takes.
+  const service = await NotificationService.start(world.root, { maxMessageSize: 3000 });
+  try {
+    world.env.DBUS_SESSION_BUS_ADDRESS = service.address;
+    world.mainSite.pages.set('/', { type: 'text/html; charset=utf-8', body: DROPPED_PAGE });
+    const office = profileFor(world.mainSite, { name: 'Büro' });
+    const other = profileFor(world.portSite, { name: 'Test', color: 'orange' });
+    await world.writeProfiles([office, other]);
+    const run = await world.start();
+    await run.waitVisible('list-section');
+    await run.click('Öffnen', office.id);
+    const isServerWindow = windowTitled(serverWindowTitle(office));
+    await world.display.waitForWindow(isServerWindow, 'of the profile');
+    const window = async () => (await world.display.windows()).find(isServerWindow);
+    const reports = () => world.server.reports.filter((r) => r.host === 'server.example').map((r) => r.what);
+    await grantNotifications(world, window, reports);
+    const titles = async () => (await service.notices()).map((n) => n.title);
+
+    await clickColour(world.display, await window(), SMALL, 'the button with a small notice');
+    await eventually(async () => (await titles()).includes('Büro – server.example: Klein 1'), 'the first small notice');
+    await clickColour(world.display, await window(), LARGE, 'the button with the large notice');
+    await eventually(() => reports().includes('large sent'), 'the large notice sent');
+    await eventually(async () => (await world.programErrors()).includes('Die Verbindung zum Benachrichtigungsdienst wurde getrennt.'), 'the connection dropped');
+    assert.ok(run.running, 'the program still runs');
+    assert.ok(await window(), 'its window stays');
+
+    await clickColour(world.display, await window(), SMALL, 'the button with a small notice');
+    await eventually(async () => (await titles()).includes('Büro – server.example: Klein 2'), 'the next notice over a new connection');
+    assert.ok(!(await titles()).includes('Büro – server.example: Groß'), 'the bus never passed the large notice on');
+    assert.ok(run.running, 'the program still runs');
+  } finally {
+    await service.stop();
+  }
+});
