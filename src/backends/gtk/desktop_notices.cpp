@@ -66,6 +66,14 @@ std::shared_ptr<Notice> forget(Sent::iterator found) {
   return notice;
 }
 
+// The notice is gone from the desktop, or never reached it: its sender is told.
+void forget_closed(Sent::iterator found) {
+  const auto notice = forget(found);
+  if (notice->closed) {
+    notice->closed();
+  }
+}
+
 void on_service_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
                        GVariant* parameters, gpointer) {
   const bool closed = g_str_equal(signal, "NotificationClosed");
@@ -81,10 +89,7 @@ void on_service_signal(GDBusConnection*, const char*, const char*, const char*, 
     return;
   }
   if (closed) {
-    const auto notice = forget(found);
-    if (notice->closed) {
-      notice->closed();
-    }
+    forget_closed(found);
     return;
   }
   if (!g_str_equal(action, kClickAction)) {
@@ -171,8 +176,18 @@ GDBusConnection* session_bus() {
 
 void on_notify_answer(GObject* bus, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<std::shared_ptr<Notice>> held(static_cast<std::shared_ptr<Notice>*>(data));
-  GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+  GError* error = nullptr;
+  GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
   if (answer == nullptr) {
+    // Never shown (the shell ending aside, whose answers are dropped): nothing to keep, and
+    // the sender learns it is gone.
+    const bool ending = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_error_free(error);
+    const auto found = std::ranges::find_if(
+        notices().sent, [&held](const auto& entry) { return entry.second == *held; });
+    if (!ending && found != notices().sent.end()) {
+      forget_closed(found);
+    }
     return;
   }
   Notice& notice = **held;

@@ -242,7 +242,8 @@ const report = (what) => fetch('/report', { method: 'POST', body: JSON.stringify
 document.getElementById('ask').onclick = () =>
   Notification.requestPermission().then((answer) => report('answer ' + answer));
 document.getElementById('large').onclick = () => {
-  new Notification('Groß', { body: '<'.repeat(5000) });
+  const large = new Notification('Groß', { body: '<'.repeat(5000) });
+  large.onclose = () => report('large closed');
   report('large sent');
 };
 let count = 0;
@@ -250,7 +251,8 @@ document.getElementById('small').onclick = () => new Notification('Klein ' + ++c
 </script></body></html>`;
 
 // A bus that takes smaller messages than a notice may be drops the program's connection: the
-// program and its windows stay, and the next notice goes out over a new connection.
+// program and its windows stay, the notice it lost is closed for the page, and the next notice
+// goes out over a new connection.
 scenario('notifications over a bus that drops the connection', async (world) => {
   // Less than a body of escaped markup at its limit takes.
   const service = await NotificationService.start(world.root, { maxMessageSize: 3000 });
@@ -275,6 +277,8 @@ scenario('notifications over a bus that drops the connection', async (world) => 
     await clickColour(world.display, await window(), LARGE, 'the button with the large notice');
     await eventually(() => reports().includes('large sent'), 'the large notice sent');
     await eventually(async () => (await world.programErrors()).includes('Die Verbindung zum Benachrichtigungsdienst wurde getrennt.'), 'the connection dropped');
+    // A notice that never reached the service is not kept: the page learns it is gone.
+    await eventually(() => reports().includes('large closed'), 'the large notice closed for the page');
     assert.ok(run.running, 'the program still runs');
     assert.ok(await window(), 'its window stays');
 
