@@ -16,6 +16,7 @@ Result<std::unique_ptr<shell::ProgramShell>> make_program_shell(
   options.content_security_policy = std::string(pages::content_security_policy());
   options.window_state_file = window_state_file;
   options.automation = automation;
+  options.remove_download_leftovers = true;
   auto shell = shell::gtk::GtkShell::create(std::move(options));
   if (!shell) {
     return fail(shell.error());

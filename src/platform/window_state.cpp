@@ -1,30 +1,19 @@
 #include "platform/window_state.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <system_error>
 
+#include "platform/read_file.hpp"
 #include "platform/replace_file.hpp"
 
 namespace verdanta::platform {
-namespace {
-
-// The file's text, read no further than one byte past the limit, so that an oversized file is
-// recognised without being read whole.
-std::string read_capped(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text(kWindowStateLimit + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  return text;
-}
-
-}  // namespace
 
 WindowStateFile::WindowStateFile(std::filesystem::path path) : path_(std::move(path)) {
   if (!path_.empty()) {
-    states_ = read_window_states(read_capped(path_));
+    // A file that cannot be read, or is no file of ours, restores nothing.
+    const auto text = read_file(path_, kWindowStateLimit);
+    states_ = read_window_states(text && text.value() ? std::string_view(**text) : "");
   }
 }
 

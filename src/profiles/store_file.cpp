@@ -25,6 +25,9 @@ constexpr std::string_view kNotKeptAside =
 constexpr std::string_view kRefused =
     "Die Serverprofile werden nicht gespeichert, damit die ungelesene Datei nicht verloren geht: ";
 
+// Far more than any number of profiles a person keeps.
+constexpr std::size_t kProfilesFileLimit = 4 * 1024 * 1024;
+
 // Decoding turns every ill-formed sequence into U+FFFD, so only valid text survives the round
 // trip unchanged.
 bool is_valid_utf8(std::string_view bytes) {
@@ -51,7 +54,8 @@ LoadedStore damaged(const std::filesystem::path& profiles_file) {
 }
 
 LoadedStore read_profiles_file(const std::filesystem::path& profiles_file) {
-  Result<std::optional<std::string>> contents = platform::read_file(profiles_file);
+  Result<std::optional<std::string>> contents =
+      platform::read_file(profiles_file, kProfilesFileLimit);
   if (!contents) {
     return {{}, std::string(kUnreadable) + contents.error(), ProfilesFile(profiles_file, true)};
   }

@@ -7,12 +7,19 @@
 
 namespace verdanta::window_rules {
 
+namespace {
+
+// Far more than the decisions of one server ever take.
+constexpr std::size_t kSiteDecisionsLimit = 1024 * 1024;
+
+}  // namespace
+
 std::filesystem::path site_decisions_file(const std::filesystem::path& data_folder) {
   return data_folder / "site-permissions";
 }
 
 SiteDecisions read_site_decisions(const std::filesystem::path& file) {
-  const auto text = platform::read_file(file);
+  const auto text = platform::read_file(file, kSiteDecisionsLimit);
   return text && text.value() ? SiteDecisions::read(**text) : SiteDecisions{};
 }
 

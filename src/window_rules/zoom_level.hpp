@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@ int zoom_out(int percent);
 // optional line end. Anything else (other bytes, a value off the steps, a long file) is no
 // zoom at all, and the page shows at its normal size.
 std::optional<int> read_zoom_level(std::string_view text);
+// What is read of the file at most; its text never comes near it.
+inline constexpr std::size_t kZoomLevelFileLimit = 64;
 std::string zoom_level_text(int percent);
 
 }  // namespace verdanta::window_rules

@@ -68,19 +68,27 @@ TEST(ReadFile, ContentsOrNothingOrTheSystemText) {
   write_bytes(temp / "file", std::string("a\0b\r\n", 5));
   std::filesystem::create_directory(temp / "folder");
 
-  const auto contents = read_file(temp / "file");
+  const auto contents = read_file(temp / "file", 5);
   ASSERT_TRUE(contents && contents.value());
   EXPECT_EQ(**contents, std::string("a\0b\r\n", 5));
 
   for (const char* missing : {"missing", "missing-folder/file"}) {
-    const auto nothing = read_file(temp / missing);
+    const auto nothing = read_file(temp / missing, 5);
     ASSERT_TRUE(nothing) << missing;
     EXPECT_FALSE(nothing.value()) << missing;
   }
 
-  const auto folder = read_file(temp / "folder");
+  const auto folder = read_file(temp / "folder", 5);
   ASSERT_FALSE(folder);
   EXPECT_NE(folder.error().find(" (os error "), std::string::npos) << folder.error();
+
+  // Read no further than one byte past the limit; a device answers to a name too.
+  const auto too_long = read_file(temp / "file", 4);
+  ASSERT_FALSE(too_long);
+  EXPECT_EQ(too_long.error(), kFileTooLarge);
+  const auto device = read_file("NUL", 5);
+  ASSERT_FALSE(device);
+  EXPECT_EQ(device.error(), kNotARegularFile);
 }
 
 TEST(ReplaceFile, ReplacesTheTargetAndLeavesNoTemporaryFile) {

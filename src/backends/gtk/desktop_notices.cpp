@@ -20,6 +20,7 @@ struct Notice {
   GtkWidget* source;
   gulong source_destroyed = 0;
   std::function<void()> clicked;
+  std::function<void()> closed;
   guint32 service_id = 0;  // 0 until the service has answered
   bool withdrawn = false;
 };
@@ -28,8 +29,9 @@ using Sent = std::map<std::string, std::shared_ptr<Notice>, std::less<>>;
 
 struct Notices {
   std::string application_id;
-  GDBusConnection* bus = nullptr;  // connected at the first notice
+  GDBusConnection* bus = nullptr;  // connected at the first notice, again after it closed
   bool tried = false;
+  bool told_no_bus = false;
   GCancellable* pending = nullptr;
   guint subscriptions[2] = {};
   unsigned long long last_number = 0;
@@ -64,6 +66,14 @@ std::shared_ptr<Notice> forget(Sent::iterator found) {
   return notice;
 }
 
+// The notice is gone from the desktop, or never reached it: its sender is told.
+void forget_closed(Sent::iterator found) {
+  const auto notice = forget(found);
+  if (notice->closed) {
+    notice->closed();
+  }
+}
+
 void on_service_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
                        GVariant* parameters, gpointer) {
   const bool closed = g_str_equal(signal, "NotificationClosed");
@@ -79,7 +89,7 @@ void on_service_signal(GDBusConnection*, const char*, const char*, const char*, 
     return;
   }
   if (closed) {
-    forget(found);
+    forget_closed(found);
     return;
   }
   if (!g_str_equal(action, kClickAction)) {
@@ -96,22 +106,65 @@ void on_service_signal(GDBusConnection*, const char*, const char*, const char*, 
   }
 }
 
+void unsubscribe(Notices& all) {
+  for (guint& subscription : all.subscriptions) {
+    g_dbus_connection_signal_unsubscribe(all.bus, subscription);
+    subscription = 0;
+  }
+}
+
+// The bus dropped the connection (a message it would not take, a bus that went away): the next
+// notice connects again. The notices still shown keep their ids at the service.
+void on_bus_closed(GDBusConnection*, gboolean, GError*, gpointer) {
+  auto& all = notices();
+  std::fprintf(stderr, "Die Verbindung zum Benachrichtigungsdienst wurde getrennt.\n");
+  unsubscribe(all);
+  g_signal_handlers_disconnect_by_func(all.bus, reinterpret_cast<gpointer>(on_bus_closed), nullptr);
+  g_clear_object(&all.bus);
+  all.tried = false;
+}
+
+// A connection of the notices' own: the shared one of the process ends the whole program when
+// the bus closes it.
+GDBusConnection* connect_session_bus() {
+  GError* error = nullptr;
+  char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  GDBusConnection* bus =
+      address == nullptr ? nullptr
+                         : g_dbus_connection_new_for_address_sync(
+                               address,
+                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                               nullptr, nullptr, &error);
+  g_free(address);
+  if (bus == nullptr) {
+    g_clear_error(&error);
+    return nullptr;
+  }
+  g_dbus_connection_set_exit_on_close(bus, FALSE);
+  return bus;
+}
+
 GDBusConnection* session_bus() {
   auto& all = notices();
   if (all.tried || all.application_id.empty()) {
     return all.bus;
   }
   all.tried = true;
-  GError* error = nullptr;
-  all.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  all.bus = connect_session_bus();
   if (all.bus == nullptr) {
-    g_error_free(error);
-    std::fprintf(stderr,
-                 "Benachrichtigungen können nicht gezeigt werden: Es gibt keinen "
-                 "Sitzungsbus.\n");
+    if (!all.told_no_bus) {
+      all.told_no_bus = true;
+      std::fprintf(stderr,
+                   "Benachrichtigungen können nicht gezeigt werden: Es gibt keinen "
+                   "Sitzungsbus.\n");
+    }
     return nullptr;
   }
-  all.pending = g_cancellable_new();
+  g_signal_connect(all.bus, "closed", G_CALLBACK(on_bus_closed), nullptr);
+  if (all.pending == nullptr) {
+    all.pending = g_cancellable_new();
+  }
   const char* signals[] = {"ActionInvoked", "NotificationClosed"};
   for (int i = 0; i < 2; ++i) {
     all.subscriptions[i] = g_dbus_connection_signal_subscribe(
@@ -123,8 +176,18 @@ GDBusConnection* session_bus() {
 
 void on_notify_answer(GObject* bus, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<std::shared_ptr<Notice>> held(static_cast<std::shared_ptr<Notice>*>(data));
-  GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+  GError* error = nullptr;
+  GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
   if (answer == nullptr) {
+    // Never shown (the shell ending aside, whose answers are dropped): nothing to keep, and
+    // the sender learns it is gone.
+    const bool ending = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_error_free(error);
+    const auto found = std::ranges::find_if(
+        notices().sent, [&held](const auto& entry) { return entry.second == *held; });
+    if (!ending && found != notices().sent.end()) {
+      forget_closed(found);
+    }
     return;
   }
   Notice& notice = **held;
@@ -142,7 +205,7 @@ void prepare_desktop_notices(const std::string& application_id) {
 }
 
 std::string send_desktop_notice(GtkWidget* source, const window_rules::DesktopNotice& notice,
-                                std::function<void()> clicked) {
+                                std::function<void()> clicked, std::function<void()> closed) {
   auto& all = notices();
   const std::string id = "notice-" + std::to_string(++all.last_number);
   GDBusConnection* bus = session_bus();
@@ -154,11 +217,12 @@ std::string send_desktop_notice(GtkWidget* source, const window_rules::DesktopNo
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&hints, "{sv}", "desktop-entry",
                         g_variant_new_string(all.application_id.c_str()));
-  auto sent = std::make_shared<Notice>(Notice{source, 0, std::move(clicked)});
+  const auto told = window_rules::notice_for_service(notice);
+  auto sent = std::make_shared<Notice>(Notice{source, 0, std::move(clicked), std::move(closed)});
   g_dbus_connection_call(
       bus, kService, kPath, kService, "Notify",
       g_variant_new("(susss^asa{sv}i)", kProgramName, 0U, all.application_id.c_str(),
-                    notice.title.c_str(), notice.body.c_str(), actions, &hints, -1),
+                    told.title.c_str(), told.body.c_str(), actions, &hints, -1),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, all.pending, on_notify_answer,
       new std::shared_ptr<Notice>(sent));
 
@@ -193,11 +257,10 @@ void end_desktop_notices() {
   }
   g_cancellable_cancel(all.pending);
   g_clear_object(&all.pending);
-  for (const guint subscription : all.subscriptions) {
-    g_dbus_connection_signal_unsubscribe(all.bus, subscription);
-  }
+  unsubscribe(all);
   // The windows are gone; what they withdrew is still to be sent.
   g_dbus_connection_flush_sync(all.bus, nullptr, nullptr);
+  g_signal_handlers_disconnect_by_func(all.bus, reinterpret_cast<gpointer>(on_bus_closed), nullptr);
   g_clear_object(&all.bus);
 }
 

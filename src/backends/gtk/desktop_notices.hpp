@@ -14,11 +14,14 @@ namespace verdanta::shell::gtk {
 // first notice.
 void prepare_desktop_notices(const std::string& application_id);
 
-// Shows `notice` as a desktop notification of the program; a click on it raises the window of
-// `source`, then runs `clicked`. It is withdrawn by `withdraw_desktop_notice` with the id it
-// returns, or when `source` is destroyed. Without a session bus nothing is shown.
+// Shows `notice` as a desktop notification of the program, cut and escaped as the service is
+// given it; a click on it raises the window of `source`, then runs `clicked`, and `closed` runs
+// when the desktop closes it. It is withdrawn by `withdraw_desktop_notice` with the id it returns,
+// or when `source` is destroyed. Without a session bus nothing is shown; the notices have a bus
+// connection of their own, made again when it closes, and nothing that befalls it ends the
+// program.
 std::string send_desktop_notice(GtkWidget* source, const window_rules::DesktopNotice& notice,
-                                std::function<void()> clicked);
+                                std::function<void()> clicked, std::function<void()> closed = {});
 void withdraw_desktop_notice(const std::string& id);
 
 // Sends what is still to be withdrawn and drops the answers still to come; the shell is ending.

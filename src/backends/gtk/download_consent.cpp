@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "backends/gtk/frame_watch.hpp"
+#include "platform/linux/download_leftovers.hpp"
 #include "platform/move_file.hpp"
 #include "platform/os_error_text.hpp"
 #include "window_rules/download_name.hpp"
@@ -107,7 +108,7 @@ void place(WebKitDownload* download, const fs::path& target) {
   std::error_code error;
   // The dialog has just asked whether to replace a file of that name, and the user agreed.
   const bool replaces = fs::exists(target, error);
-  std::string part = (target.parent_path() / ".verdanta-download-XXXXXX").string();
+  std::string part = (target.parent_path() / platform::kDownloadPartTemplate).string();
   const int fd = ::mkstemp(part.data());
   if (fd < 0) {
     report(platform::os_error_text(errno));

@@ -11,6 +11,7 @@
 #include "backends/gtk/asset_scheme.hpp"
 #include "backends/gtk/command_bridge.hpp"
 #include "backends/gtk/desktop_notices.hpp"
+#include "backends/gtk/download_leftovers.hpp"
 #include "backends/gtk/hand_over_watch.hpp"
 #include "backends/gtk/ui_thread.hpp"
 #include "backends/gtk/web_window.hpp"
@@ -99,6 +100,9 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
   }
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("Es gibt keine Anzeige, auf der sich ein Fenster öffnen ließe.");
+  }
+  if (options.remove_download_leftovers) {
+    remove_download_leftovers();
   }
   return std::unique_ptr<GtkShell>(new GtkShell(std::move(options)));
 }

@@ -24,6 +24,9 @@ struct GtkShellOptions {
   std::filesystem::path window_state_file;
   // Lets WebKitWebDriver drive the window that has the command bridge.
   bool automation = false;
+  // Removes at start what downloads of earlier runs left behind; only the program's one process
+  // of the user may, since no download of its own is under way then.
+  bool remove_download_leftovers = false;
 };
 
 struct GtkShellParts;

@@ -82,7 +82,7 @@ const Binding* binding_for(const GdkEventKey& event) {
 
 // A damaged or missing file leaves the page at its normal size.
 int remembered_zoom(const std::filesystem::path& data_folder) {
-  const auto text = platform::read_file(data_folder / kZoomFile);
+  const auto text = platform::read_file(data_folder / kZoomFile, window_rules::kZoomLevelFileLimit);
   if (!text || !text.value()) {
     return window_rules::kNormalZoom;
   }

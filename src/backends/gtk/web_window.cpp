@@ -141,7 +141,7 @@ Result<WebWindow*> WebWindow::open(const WindowSettings& settings, WindowEnviron
                           window_rules::site_decisions_file(settings.data_folder));
     attach_download_list(GTK_HEADER_BAR(self->header_bar), self->view,
                          self->rules->hooks.notice_title);
-    attach_web_notifications(self->view, self->rules->hooks.notice_title);
+    attach_web_notifications(self->view, *self->server_origin, self->rules->hooks.notice_title);
   }
   gtk_container_add(GTK_CONTAINER(self->window), box);
   // A hidden menu bar measures zero; the window itself is shown last, at its size.

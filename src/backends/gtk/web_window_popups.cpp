@@ -23,7 +23,7 @@ WebKitWebView* open_popup(WebWindowPrivate& self, WebKitWebView* opener, ViewSta
   gtk_container_add(GTK_CONTAINER(popup), content);
   attach_popup_permission_bar(self.view, GTK_BOX(content), popup_view);
   list_downloads_of(self.view, popup_view);
-  attach_web_notifications(popup_view, self.rules->hooks.notice_title);
+  attach_popup_web_notifications(self.view, popup_view);
   self.popups.insert(popup);
   g_signal_connect(popup, "destroy", G_CALLBACK(on_popup_destroyed), &self);
   g_signal_connect_swapped(popup_view, "ready-to-show", G_CALLBACK(gtk_widget_show_all), popup);

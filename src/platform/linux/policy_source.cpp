@@ -8,6 +8,9 @@ namespace verdanta::platform {
 
 namespace {
 
+// A policy of a few values; anything near this is not one.
+constexpr std::size_t kPolicyFileLimit = 1024 * 1024;
+
 using nlohmann::json;
 
 // A string, or an array of strings standing for several lines.
@@ -39,7 +42,7 @@ std::optional<std::string> member_text(const json& object, const char* name) {
 }  // namespace
 
 Result<PolicyValues> read_policy_values(const std::filesystem::path& file) {
-  Result<std::optional<std::string>> contents = read_file(file);
+  Result<std::optional<std::string>> contents = read_file(file, kPolicyFileLimit);
   if (!contents) {
     return fail(contents.error());
   }

@@ -11,7 +11,7 @@ const PYTHON = '/usr/bin/python3';
 const NAME = 'org.freedesktop.Notifications';
 const OBJECT = '/org/freedesktop/Notifications';
 
-const BUS_CONFIG = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+const busConfig = (limits) => `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
@@ -21,14 +21,16 @@ const BUS_CONFIG = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Co
     <allow eavesdrop="true"/>
     <allow own="*"/>
   </policy>
-</busconfig>
+${limits}</busconfig>
 `;
 
 // Prints the recorded calls as JSON, or emits a signal of the service.
 const CLIENT = `
 import dbus, json, sys
 bus = dbus.bus.BusConnection(sys.argv[1])
-mock = dbus.Interface(bus.get_object('${NAME}', '${OBJECT}'), 'org.freedesktop.DBus.Mock')
+# Reading needs no introspection, whose answer is more than a bus with a small message limit takes.
+reads = sys.argv[2] in ('calls', 'names')
+mock = dbus.Interface(bus.get_object('${NAME}', '${OBJECT}', introspect=not reads), 'org.freedesktop.DBus.Mock')
 if sys.argv[2] == 'calls':
     print(json.dumps([[str(call[1])] + list(call[2]) for call in mock.GetCalls()], default=str))
 elif sys.argv[2] == 'answer-after':
@@ -48,10 +50,12 @@ else:
 `;
 
 export class NotificationService {
-  static async start(folder) {
+  // `maxMessageSize`: the bus drops a connection that sends a longer message.
+  static async start(folder, { maxMessageSize } = {}) {
     const service = new NotificationService();
     const config = path.join(folder, 'session-bus.conf');
-    await writeFile(config, BUS_CONFIG);
+    const limits = maxMessageSize ? `  <limit name="max_message_size">${maxMessageSize}</limit>\n` : '';
+    await writeFile(config, busConfig(limits));
     service.bus = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
       stdio: ['ignore', 'pipe', 'inherit'],
     });
