@@ -139,12 +139,14 @@ void GtkShell::set_bridge_handler(BridgeHandler handler) {
   parts_->bridge_handler = std::move(handler);
 }
 
-void GtkShell::watch_hand_over(int listening_socket, std::function<void()> on_hand_over) {
+void GtkShell::watch_hand_over(
+    int listening_socket,
+    std::function<void(std::optional<std::string> open_address)> on_hand_over) {
   parts_->hand_overs = std::make_unique<HandOverWatch>(
-      listening_socket, [parts = parts_.get(), on_hand_over = std::move(on_hand_over)](
-                            std::optional<std::string> activation_token) {
-        parts->activation_token = std::move(activation_token);
-        on_hand_over();
+      listening_socket,
+      [parts = parts_.get(), on_hand_over = std::move(on_hand_over)](platform::HandOver hand_over) {
+        parts->activation_token = std::move(hand_over.activation_token);
+        on_hand_over(std::move(hand_over.open_address));
       });
 }
 
@@ -247,6 +249,15 @@ std::optional<std::string> GtkShell::current_address_impl(std::string_view label
     return std::nullopt;
   }
   return std::string(uri);
+}
+
+Result<void> GtkShell::load_address_impl(std::string_view label, std::string_view address) {
+  auto* window = find_window(*parts_, label);
+  if (window == nullptr) {
+    return fail(missing_window(label));
+  }
+  webkit_web_view_load_uri(window->view(), std::string(address).c_str());
+  return {};
 }
 
 Result<void> GtkShell::install_offline_redirect_impl(
