@@ -12,6 +12,8 @@
 #include "backends/gtk/command_bridge.hpp"
 #include "backends/gtk/desktop_notices.hpp"
 #include "backends/gtk/hand_over_watch.hpp"
+#include "backends/gtk/launcher_entry.hpp"
+#include "backends/gtk/reconnect_signals.hpp"
 #include "backends/gtk/ui_thread.hpp"
 #include "backends/gtk/web_window.hpp"
 #include "platform/window_state.hpp"
@@ -22,12 +24,16 @@ struct GtkShellParts {
   explicit GtkShellParts(GtkShellOptions given)
       : options(std::move(given)),
         assets(options.find_asset, options.content_security_policy),
-        window_state(options.window_state_file) {}
+        window_state(options.window_state_file),
+        launcher(options.application_id) {}
 
   GtkShellOptions options;
   UiThread ui_thread;
   AssetScheme assets;
   platform::WindowStateFile window_state;
+  // Before the windows: each tells them until it goes.
+  LauncherEntry launcher;
+  ReconnectSignals reconnect_signals;
   std::map<std::string, WebWindow*, std::less<>> windows;
   GThreadPool* runtime = nullptr;
   GMainLoop* loop = nullptr;
@@ -178,6 +184,7 @@ Result<void> GtkShell::create_window_impl(const WindowSettings& settings) {
       .automation = parts_->options.automation,
       .on_destroyed =
           [this](const std::string& label) {
+            parts_->launcher.forget(label);
             parts_->windows.erase(label);
             quit_when_no_window_is_left(*parts_);
           },
@@ -189,6 +196,8 @@ Result<void> GtkShell::create_window_impl(const WindowSettings& settings) {
         }
         return nullptr;
       },
+      .launcher = parts_->launcher,
+      .reconnect_signals = parts_->reconnect_signals,
   };
   auto window = WebWindow::open(settings, environment);
   if (!window) {
