@@ -179,9 +179,9 @@ export class World {
     return program;
   }
 
-  // Starts the program a second time, without WebDriver, and waits for it to end.
-  async startAgain(timeout = 20000) {
-    const child = spawn(this.binary, [], { env: this.env, stdio: ['ignore', 'ignore', 'pipe'] });
+  // Starts the program a second time, without WebDriver, with `args`, and waits for it to end.
+  async startAgain(args = [], timeout = 20000) {
+    const child = spawn(this.binary, args, { env: this.env, stdio: ['ignore', 'ignore', 'pipe'] });
     let stderr = '';
     child.stderr.on('data', (chunk) => (stderr += chunk));
     const code = await Promise.race([
