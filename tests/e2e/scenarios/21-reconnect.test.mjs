@@ -1,12 +1,14 @@
-// A window on the offline page tries its server again when the network comes back: here the
-// test world's network namespace, which has only its loopback link, gains a default route, as a
-// laptop does when it rejoins a network, and GNetworkMonitor reports it. (The namespace cannot
-// make links of its own, and taking the loopback link down would cut the test off from the
-// program.) A window on its server's page is left alone, and nothing is retried before the
-// network says so.
+// A window on the offline page tries its server again when the machine wakes from sleep (the
+// login manager's PrepareForSleep(false) on the system bus, here a private one) and when the
+// network comes back: here the test world's network namespace, which has only its loopback
+// link, gains a default route, as a laptop does when it rejoins a network, and GNetworkMonitor
+// reports it. (The namespace cannot make links of its own, and taking the loopback link down
+// would cut the test off from the program.) A window on its server's page is left alone, and
+// nothing is retried before the system says so.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
+import { LoginService } from '../lib/login-service.mjs';
 import { BRAND, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
 import { eventually } from '../lib/world.mjs';
 
@@ -28,6 +30,16 @@ setInterval(async () => {
 </script></body></html>`;
 
 scenario('reconnecting by itself', async (world) => {
+  const login = await LoginService.start(world.root);
+  try {
+    world.env.DBUS_SYSTEM_BUS_ADDRESS = login.address;
+    await reconnecting(world, login);
+  } finally {
+    await login.stop();
+  }
+});
+
+async function reconnecting(world, login) {
   world.mainSite.pages.set('/', { type: 'text/html; charset=utf-8', body: PAGE([200, 0, 0]) });
   world.otherSite.pages.set('/', { type: 'text/html; charset=utf-8', body: PAGE([0, 150, 0]) });
   const office = profileFor(world.mainSite, { name: 'Büro' });
@@ -46,26 +58,40 @@ scenario('reconnecting by itself', async (world) => {
   await world.display.waitForWindow(isOffice, 'of the office');
   await eventually(() => reports('server.example', 'loaded') === 1, "the office's page");
 
+  const officeWindow = async () => (await world.display.windows()).find(isOffice);
+  const startPages = () => world.server.log.filter((r) => r.host === 'server.example' && r.path === '/').length;
   // The office's server goes down while its page loads again: the window shows the offline page.
-  world.mainSite.pages.set('/step', { type: 'text/plain', body: 'reload' });
-  await eventually(() => reports('server.example', 'reloading') === 1, 'the page about to reload');
-  world.mainSite.unavailable = true;
-  const office_window = async () => (await world.display.windows()).find(isOffice);
-  await eventually(async () => (await world.display.findColour(await office_window(), BRAND)) ?? false, 'the offline page');
-  world.mainSite.pages.delete('/step');
-  world.mainSite.unavailable = false;
+  const goOffline = async (loads) => {
+    world.mainSite.pages.set('/step', { type: 'text/plain', body: 'reload' });
+    await eventually(() => reports('server.example', 'reloading') === loads, 'the page about to reload');
+    world.mainSite.unavailable = true;
+    await eventually(async () => (await world.display.findColour(await officeWindow(), BRAND)) ?? false, 'the offline page');
+    world.mainSite.pages.delete('/step');
+    world.mainSite.unavailable = false;
+    const before = startPages();
+    // Without news from the system, nothing is tried.
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    assert.equal(startPages(), before, 'no try before the news');
+    return before;
+  };
+  const backOnline = async (loads, before, what) => {
+    await eventually(() => reports('server.example', 'loaded') === loads, `the office back on its server after ${what}`);
+    await eventually(async () => (await world.display.findColour(await officeWindow(), [200, 0, 0])) ?? false, "the office's page shown");
+    // Exactly one try for the news, and the club's window kept its page.
+    assert.equal(startPages(), before + 1);
+    assert.equal(reports('other.example', 'loaded'), 1, 'the club window was not reloaded');
+  };
+
+  let before = await goOffline(1);
   await world.checkpoint('offline');
-  const requestsBefore = world.server.log.filter((r) => r.host === 'server.example' && r.path === '/').length;
+  await login.sleep();
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal(startPages(), before, 'going to sleep tries nothing');
+  await login.wake();
+  await backOnline(2, before, 'waking');
 
-  // Without news from the system, nothing is tried.
-  await new Promise((resolve) => setTimeout(resolve, 1500));
-  assert.equal(world.server.log.filter((r) => r.host === 'server.example' && r.path === '/').length, requestsBefore);
-
+  before = await goOffline(2);
   await run('ip', ['route', 'add', 'default', 'dev', 'lo']);
-  await eventually(() => reports('server.example', 'loaded') === 2, 'the office back on its server');
-  await eventually(async () => (await world.display.findColour(await office_window(), [200, 0, 0])) ?? false, "the office's page shown");
+  await backOnline(3, before, 'the network came back');
   await world.checkpoint('back');
-  // Exactly one try for the news, and the club's window kept its page.
-  assert.equal(world.server.log.filter((r) => r.host === 'server.example' && r.path === '/').length, requestsBefore + 1);
-  assert.equal(reports('other.example', 'loaded'), 1, 'the club window was not reloaded');
-});
+}
