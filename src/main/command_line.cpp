@@ -24,7 +24,7 @@ Result<CommandLine> parse_command_line(std::span<const std::string> arguments,
             "Testbau.");
       }
       line.automation = true;
-    } else if (!argument.starts_with("--")) {
+    } else if (!argument.starts_with('-')) {
       if (line.open_address) {
         return fail("Verdanta öffnet nur eine Adresse auf einmal.");
       }

@@ -18,10 +18,10 @@ struct CommandLine {
   std::optional<std::string> open_address;
 };
 
-// Reads the arguments after the program name. The one argument that is not a flag is an address
-// or a "verdanta:" link to open; one the address rules refuse fails with their sentence, and so
-// does a second one. Flags it does not know are left alone: a second start hands its whole
-// command line to the first process, which reads only the address from it.
+// Reads the arguments after the program name. The one argument that does not start with "-" is
+// an address or a "verdanta:" link to open; one the address rules refuse fails with their
+// sentence, and so does a second one. Flags it does not know are left alone: a second start hands
+// its whole command line to the first process, which reads only the address from it.
 // `--automation` is accepted only by a build that carries automation (the test variant of the
 // build tree); every other build refuses it.
 Result<CommandLine> parse_command_line(std::span<const std::string> arguments,

@@ -41,7 +41,7 @@ TEST(CommandLine, TheOneArgumentThatIsNoFlagIsTheAddressToOpen) {
     std::vector<std::string> arguments;
     std::optional<std::string> open_address;
   } rows[] = {
-      {{"--unknown"}, std::nullopt},
+      {{"--unknown", "-h"}, std::nullopt},
       {{"https://server.example/mail/1"}, "https://server.example/mail/1"},
       {{"verdanta:https://server.example:8443/a"}, "https://server.example:8443/a"},
       {{"--automation", "server.example"}, "https://server.example/"},
