@@ -1,19 +1,29 @@
 #include "backends/gtk/launcher_entry.hpp"
 
-#include <utility>
-
 namespace verdanta::shell::gtk {
 namespace {
 
 constexpr const char* kInterface = "com.canonical.Unity.LauncherEntry";
 constexpr const char* kPath = "/org/verdanta/Desktop/LauncherEntry";
 
-// What the connection's completion needs: the entry, which is gone once the cancellable is
-// cancelled.
-struct Connecting {
-  LauncherEntry* entry;
-  GCancellable* cancellable;
-};
+// A connection of our own, made at once: the local bus answers within moments, and a connection
+// still being made could not be left behind when the windows go. Null without a session bus.
+GDBusConnection* connect_session_bus() {
+  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  GDBusConnection* bus =
+      address == nullptr ? nullptr
+                         : g_dbus_connection_new_for_address_sync(
+                               address,
+                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                               nullptr, nullptr, nullptr);
+  g_free(address);
+  if (bus != nullptr) {
+    // The shared connection would end the program when the bus goes away; this one never does.
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+  }
+  return bus;
+}
 
 }  // namespace
 
@@ -21,10 +31,6 @@ LauncherEntry::LauncherEntry(std::string application_id)
     : app_uri_(application_id.empty() ? "" : "application://" + application_id + ".desktop") {}
 
 LauncherEntry::~LauncherEntry() {
-  if (cancellable_ != nullptr) {
-    g_cancellable_cancel(cancellable_);
-    g_clear_object(&cancellable_);
-  }
   if (bus_ != nullptr) {
     g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
     g_dbus_connection_close_sync(bus_, nullptr, nullptr);
@@ -48,28 +54,12 @@ void LauncherEntry::show_total() {
   if (app_uri_.empty()) {
     return;
   }
+  if (bus_ == nullptr && !tried_) {
+    tried_ = true;
+    bus_ = connect_session_bus();
+  }
   if (bus_ == nullptr) {
-    if (connecting_) {
-      return;  // the total goes out once connected
-    }
-    GError* error = nullptr;
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (address == nullptr) {
-      g_error_free(error);
-      app_uri_.clear();  // no session bus: nobody to tell
-      return;
-    }
-    connecting_ = true;
-    cancellable_ = g_cancellable_new();
-    // A connection of our own: the shared one ends the program when the bus goes away.
-    g_dbus_connection_new_for_address(
-        address,
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, cancellable_, on_connected,
-        new Connecting{this, G_CANCELLABLE(g_object_ref(cancellable_))});
-    g_free(address);
-    return;
+    return;  // nobody to tell
   }
   const std::int64_t total = total_.total();
   GVariantBuilder properties;
@@ -78,36 +68,6 @@ void LauncherEntry::show_total() {
   g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(total > 0));
   g_dbus_connection_emit_signal(bus_, nullptr, kPath, kInterface, "Update",
                                 g_variant_new("(sa{sv})", app_uri_.c_str(), &properties), nullptr);
-}
-
-void LauncherEntry::on_connected(GObject*, GAsyncResult* result, gpointer data) {
-  auto* connecting = static_cast<Connecting*>(data);
-  const bool gone = g_cancellable_is_cancelled(connecting->cancellable);
-  LauncherEntry* self = connecting->entry;
-  g_object_unref(connecting->cancellable);
-  delete connecting;
-  GError* error = nullptr;
-  GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
-  if (bus != nullptr) {
-    g_dbus_connection_set_exit_on_close(bus, FALSE);
-  }
-  if (gone) {
-    g_clear_error(&error);
-    if (bus != nullptr) {
-      g_dbus_connection_close_sync(bus, nullptr, nullptr);
-      g_object_unref(bus);
-    }
-    return;
-  }
-  self->connecting_ = false;
-  g_clear_object(&self->cancellable_);
-  if (bus == nullptr) {
-    g_error_free(error);
-    self->app_uri_.clear();
-    return;
-  }
-  self->bus_ = bus;
-  self->show_total();
 }
 
 }  // namespace verdanta::shell::gtk

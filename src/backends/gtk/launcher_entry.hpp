@@ -28,14 +28,12 @@ class LauncherEntry {
   void forget(std::string_view label);
 
  private:
-  static void on_connected(GObject* source, GAsyncResult* result, gpointer self);
   void show_total();
 
   std::string app_uri_;
   window_rules::UnreadTotal total_;
-  GCancellable* cancellable_ = nullptr;  // while connecting
   GDBusConnection* bus_ = nullptr;
-  bool connecting_ = false;
+  bool tried_ = false;
 };
 
 }  // namespace verdanta::shell::gtk

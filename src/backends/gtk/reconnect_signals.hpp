@@ -28,7 +28,6 @@ class ReconnectSignals {
   void start();
   void tell();
   static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self);
-  static void on_system_bus(GObject*, GAsyncResult* result, gpointer connecting);
   static void on_sleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                        GVariant* parameters, gpointer self);
 
@@ -37,7 +36,6 @@ class ReconnectSignals {
   bool started_ = false;
   GNetworkMonitor* monitor_ = nullptr;  // the process's default, not ours
   gulong network_handler_ = 0;
-  GCancellable* cancellable_ = nullptr;
   GDBusConnection* system_bus_ = nullptr;
   guint sleep_subscription_ = 0;
 };
