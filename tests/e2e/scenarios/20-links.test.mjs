@@ -2,7 +2,8 @@
 // opens in that profile's window, which is opened for it or brought forward and sent there; an
 // address of no saved server (another host, or the saved host on another port) waits in the
 // selection window's add field, unchecked; an address the rules refuse is refused by the later
-// start with its sentence, and the running program is left alone.
+// start with its sentence, and the running program is left alone. A first start with an address
+// opens it as well.
 import assert from 'node:assert/strict';
 import { SELECTION_TITLE, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
 import { eventually } from '../lib/world.mjs';
@@ -65,4 +66,14 @@ scenario('links into the right window', async (world) => {
 
   assert.ok(run.running, 'the program still runs');
   assert.deepEqual(await run.programProcesses(), [run.pid], 'exactly one program');
+
+  // A first start with a link opens it the same way.
+  await run.closeAllWindows();
+  const since = world.server.log.length;
+  const ended = world.startPlain(['verdanta:https://server.example/mail/4711']);
+  await world.server.waitForRequest((r) => r.host === 'server.example' && r.path === '/mail/4711', 'the linked page at a first start', { since });
+  await world.display.waitForWindow(isOffice, "of the link's profile at a first start");
+  await world.display.waitForNoWindow(isSelection, 'selection after the first start');
+  await world.display.requestClose((await world.display.windows()).find(isOffice));
+  assert.equal(await ended, 0);
 });
