@@ -364,6 +364,13 @@ async function start() {
   }
   if (snapshot.blocked) {
     status(snapshot.blocked, true);
+  } else if (snapshot.pendingAddress && !snapshot.managed) {
+    // A link to a server not saved yet: the user checks and adds it as any address.
+    showAddSection();
+    $('address').value = snapshot.pendingAddress;
+    if (snapshot.notice) {
+      status(snapshot.notice, true);
+    }
   } else if (snapshot.notice) {
     status(snapshot.notice, true);
   } else if (snapshot.autoManaged) {

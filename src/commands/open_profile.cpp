@@ -39,14 +39,18 @@ std::optional<profiles::Profile> copy_profile(AppState& state, std::string_view 
   return profile ? std::optional(*profile) : std::nullopt;
 }
 
-// Creates the profile's window, styles it and installs the offline redirect. Runs with the
-// window lock held and waits for the UI thread.
-Result<void> create_server_window(Context& context, const profiles::Profile& profile) {
+// Creates the profile's window at `address` (its start page when nullopt), styles it and
+// installs the offline redirect. Runs with the window lock held and waits for the UI thread.
+Result<void> create_server_window(Context& context, const profiles::Profile& profile,
+                                  const std::optional<std::string>& address) {
   auto offline = std::make_shared<window_rules::OfflinePageGate>(profile.origin);
   auto settings = window_rules::server_window_settings(context.shell, profile,
                                                        context.state.data_folder(), offline);
   if (!settings) {
     return window_rules::window_failure(settings.error());
+  }
+  if (address) {
+    settings.value().address = *address;
   }
   // Asked on the UI thread when a notification goes out: the store lock is taken for the look-up
   // only, and no holder of it ever waits for the UI thread.
@@ -76,10 +80,8 @@ Result<void> create_server_window(Context& context, const profiles::Profile& pro
 // Waits for the network with no lock held, then holds the window lock (and briefly the store
 // lock inside it) while the window is found or created, so that a profile removed or re-trusted
 // meanwhile is not opened and no profile gets two windows.
-Reply open_profile(Context& context, std::string_view id) {
-  if (auto allowed = check_caller(context); !allowed) {
-    return refuse(allowed.error());
-  }
+Reply open_profile_window(Context& context, std::string_view id,
+                          const std::optional<std::string>& address) {
   const auto first_copy = copy_profile(context.state, id);
   if (!first_copy) {
     return refuse(std::string(kProfileGone));
@@ -109,12 +111,27 @@ Reply open_profile(Context& context, std::string_view id) {
     }
     if (context.shell.has_window(label)) {
       context.shell.show_window(label);
-    } else if (auto created = create_server_window(context, *second_copy); !created) {
+      if (address) {
+        if (auto loaded = context.shell.load_address(label, *address); !loaded) {
+          return refuse(window_rules::window_failure(loaded.error()).message);
+        }
+      }
+    } else if (auto created = create_server_window(context, *second_copy, address); !created) {
       return refuse(created.error());
     }
   }
-  context.shell.request_close(context.caller_label);
   return Reply::success(nullptr);
+}
+
+Reply open_profile(Context& context, std::string_view id) {
+  if (auto allowed = check_caller(context); !allowed) {
+    return refuse(allowed.error());
+  }
+  Reply opened = open_profile_window(context, id, std::nullopt);
+  if (opened.ok) {
+    context.shell.request_close(context.caller_label);
+  }
+  return opened;
 }
 
 }  // namespace verdanta::commands

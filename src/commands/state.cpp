@@ -73,6 +73,7 @@ Reply state(Context& context) {
     answer["blocked"] = faulty->message;
   }
   answer["autoManaged"] = context.state.take_auto_managed();
+  answer["pendingAddress"] = optional_text(context.state.take_pending_address());
   return Reply::success(std::move(answer));
 }
 

@@ -1,5 +1,7 @@
 #include "main/command_line.hpp"
 
+#include "window_rules/link_address.hpp"
+
 namespace verdanta {
 
 Result<CommandLine> parse_command_line(std::span<const std::string> arguments,
@@ -22,6 +24,15 @@ Result<CommandLine> parse_command_line(std::span<const std::string> arguments,
             "Testbau.");
       }
       line.automation = true;
+    } else if (!argument.starts_with('-')) {
+      if (line.open_address) {
+        return fail("Verdanta öffnet nur eine Adresse auf einmal.");
+      }
+      auto address = window_rules::link_address(argument);
+      if (!address) {
+        return fail(address.error());
+      }
+      line.open_address = std::move(address).value();
     }
   }
   return line;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -13,10 +14,14 @@ struct CommandLine {
   Mode mode = Mode::client;
   std::string address;      // for check_server
   bool automation = false;  // started by WebKitWebDriver
+  // The address given to open in its server's window, read with the address rules.
+  std::optional<std::string> open_address;
 };
 
-// Reads the arguments after the program name. Arguments it does not know are left alone: a
-// second start hands its whole command line to the first process, which ignores it.
+// Reads the arguments after the program name. The one argument that does not start with "-" is
+// an address or a "verdanta:" link to open; one the address rules refuse fails with their
+// sentence, and so does a second one. Flags it does not know are left alone: a second start hands
+// its whole command line to the first process, which reads only the address from it.
 // `--automation` is accepted only by a build that carries automation (the test variant of the
 // build tree); every other build refuses it.
 Result<CommandLine> parse_command_line(std::span<const std::string> arguments,

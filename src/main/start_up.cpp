@@ -9,6 +9,7 @@
 #include "base/result.hpp"
 #include "check/system_server_check.hpp"
 #include "commands/browser_data_cleanup.hpp"
+#include "commands/open_link.hpp"
 #include "main/app_loading.hpp"
 #include "main/bridge_calls.hpp"
 #include "main/program_shell.hpp"
@@ -47,8 +48,20 @@ Result<std::filesystem::path> instance_folder() {
   return platform::roaming_folder();
 }
 
+// Opens an address from the command line or a later start, from the command runtime; for the
+// UI thread, which must not wait for itself. A refusal is written to the standard error stream.
+void open_link_later(shell::ProgramShell& shell, Running& running, std::string address) {
+  shell.spawn([&shell, &running, address = std::move(address)] {
+    commands::Context context{*running.state, shell, *running.check, *running.cleanup, ""};
+    if (auto opened = commands::open_link(context, address); !opened) {
+      std::cerr << opened.error() << '\n';
+    }
+  });
+}
+
 // Set-up on the UI thread: folders, profiles, policy, start values, state, selection window.
-Result<void> set_up(shell::ProgramShell& shell, Running& running, int hand_over_socket) {
+Result<void> set_up(shell::ProgramShell& shell, Running& running, int hand_over_socket,
+                    const std::optional<std::string>& open_address) {
   auto loaded = load_app();
   if (!loaded) {
     return fail(loaded.error());
@@ -59,16 +72,29 @@ Result<void> set_up(shell::ProgramShell& shell, Running& running, int hand_over_
   running.cleanup = std::make_unique<commands::BrowserDataCleanup>(*running.state);
   running.check = check::make_server_check();
   trace_start_up("commands");
+  // An address to open outranks the one profile that would open by itself.
+  if (open_address) {
+    (void)running.state->take_auto_open();
+  }
 
   if (auto shown = window_rules::show_selection_window(shell, local); !shown) {
     return shown;
   }
   trace_start_up("selection window shown");
-  // A later start brings the selection window forward, from the command runtime.
+  if (open_address) {
+    open_link_later(shell, running, *open_address);
+  }
+  // A later start brings the selection window forward, or opens the address it brought, from
+  // the command runtime.
   const auto data_folder = local;
-  shell.watch_hand_over(hand_over_socket, [&shell, data_folder] {
-    window_rules::show_selection_window_later(shell, data_folder);
-  });
+  shell.watch_hand_over(hand_over_socket,
+                        [&shell, &running, data_folder](std::optional<std::string> address) {
+                          if (address) {
+                            open_link_later(shell, running, std::move(*address));
+                          } else {
+                            window_rules::show_selection_window_later(shell, data_folder);
+                          }
+                        });
   return {};
 }
 
@@ -85,7 +111,7 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
   }
   auto instance = platform::claim_single_instance(
       *folder, std::string(config::kApplicationId),
-      {command_line, platform::activation_token_from_environment()});
+      {command_line, platform::activation_token_from_environment(), line.open_address});
   if (!instance) {
     return start_failure(instance.error());
   }
@@ -111,8 +137,9 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
                                   caller_label};
         return answer_bridge_call(call_json, context);
       });
-  auto ran = program_shell.run(
-      [&] { return set_up(program_shell, running, (*instance)->listening_socket()); });
+  auto ran = program_shell.run([&] {
+    return set_up(program_shell, running, (*instance)->listening_socket(), line.open_address);
+  });
   if (!ran) {
     return start_failure(ran.error());
   }

@@ -86,6 +86,12 @@ std::optional<std::string> Shell::current_address(std::string_view label) {
   return address;
 }
 
+Result<void> Shell::load_address(std::string_view label, std::string_view address) {
+  Result<void> loaded = fail(std::string(kShellGone));
+  run_on_ui_thread([&] { loaded = load_address_impl(label, address); });
+  return loaded;
+}
+
 Result<void> Shell::install_offline_redirect(
     std::string_view label, std::string offline_address,
     std::function<bool(const LoadOutcome&)> wants_offline_page) {

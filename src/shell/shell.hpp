@@ -151,6 +151,9 @@ class Shell {
   Result<void> evaluate_script(std::string_view label, std::string_view script);
   // The address of the page the window's web view shows now.
   std::optional<std::string> current_address(std::string_view label);
+  // Loads `address` in the window's own view, under the window's rules like any navigation of
+  // its page; fails when there is no such window.
+  Result<void> load_address(std::string_view label, std::string_view address);
   // After each finished top-level load of the window, `wants_offline_page` decides whether the
   // window loads `offline_address` instead. Fails when the request cannot be handed over.
   Result<void> install_offline_redirect(std::string_view label, std::string offline_address,
@@ -177,6 +180,7 @@ class Shell {
   virtual void destroy_window_impl(std::string_view label) = 0;
   virtual Result<void> evaluate_script_impl(std::string_view label, std::string_view script) = 0;
   virtual std::optional<std::string> current_address_impl(std::string_view label) = 0;
+  virtual Result<void> load_address_impl(std::string_view label, std::string_view address) = 0;
   virtual Result<void> install_offline_redirect_impl(
       std::string_view label, std::string offline_address,
       std::function<bool(const LoadOutcome&)> wants_offline_page) = 0;
@@ -196,10 +200,13 @@ class ProgramShell : public Shell {
   // Answers the command bridge's calls that passed the shell's permission test; runs on the
   // command runtime. Set it before the first window with the bridge opens.
   virtual void set_bridge_handler(BridgeHandler handler) = 0;
-  // Called on the UI thread when a second start has handed over to this process. Listens on
-  // the socket descriptor of the single-instance facility without ever waiting on a peer; the
-  // activation token handed over goes to the next window shown or created.
-  virtual void watch_hand_over(int listening_socket, std::function<void()> on_hand_over) = 0;
+  // Called on the UI thread when a second start has handed over to this process, with the
+  // address it brought to open, if any. Listens on the socket descriptor of the single-instance
+  // facility without ever waiting on a peer; the activation token handed over goes to the next
+  // window shown or created.
+  virtual void watch_hand_over(
+      int listening_socket,
+      std::function<void(std::optional<std::string> open_address)> on_hand_over) = 0;
 };
 
 }  // namespace verdanta::shell

@@ -70,6 +70,15 @@ class AppState {
     const CountedLock lock(auto_managed_lock_);
     return std::exchange(auto_managed_, false);
   }
+  // An address that a link brought and no saved server has, for the selection page's add field;
+  // a later link replaces an earlier one not yet taken.
+  void set_pending_address(std::string address) {
+    const CountedLock guard(pending_address_lock_);
+    pending_address_ = std::move(address);
+  }
+  std::optional<std::string> take_pending_address() {
+    return take(pending_address_lock_, pending_address_);
+  }
 
  private:
   static std::optional<std::string> take(std::mutex& lock, std::optional<std::string>& value) {
@@ -90,6 +99,8 @@ class AppState {
   std::optional<std::string> auto_open_;
   std::mutex auto_managed_lock_;
   bool auto_managed_;
+  std::mutex pending_address_lock_;
+  std::optional<std::string> pending_address_;
 };
 
 // The one-shot values at start-up: `auto_open` only for exactly one profile and no policy,

@@ -235,6 +235,7 @@ export function snapshot(members = {}) {
     managed: null,
     blocked: null,
     autoManaged: false,
+    pendingAddress: null,
     ...members,
   };
 }

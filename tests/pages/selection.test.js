@@ -108,6 +108,35 @@ describe('start-up', () => {
     );
   }
 
+  test('an address brought by a link waits in the add field, unchecked, instead of opening a profile', () =>
+    withPage(
+      {
+        state: [{ ok: snapshot({ profiles: [profile(1)], autoOpen: profile(1).id, pendingAddress: 'https://neu.example:8443/a' }) }],
+      },
+      async (p) => {
+        await p.waitForStart();
+        await p.waitForIdle();
+        assert.deepEqual(await commands(p), ['state']);
+        assert.equal(await visible(p, '#add-section'), true);
+        assert.equal(await visible(p, '#list-section'), false);
+        assert.equal(await p.page.locator('#address').inputValue(), 'https://neu.example:8443/a');
+        assert.equal(await visible(p, '#confirm-form'), false);
+      },
+    ));
+
+  test('a prescribed server leaves no room for an address brought by a link', () =>
+    withPage(
+      {
+        state: [{ ok: snapshot({ managed: { origin: 'https://a.example', name: null, color: null }, pendingAddress: 'https://b.example/' }) }],
+      },
+      async (p) => {
+        await p.waitForStart();
+        await p.waitForIdle();
+        assert.equal(await visible(p, '#add-section'), false);
+        assert.equal(await p.page.locator('#address').inputValue(), '');
+      },
+    ));
+
   test('a failing first snapshot shows its message and nothing else', () =>
     withPage({ state: [{ error: 'Nicht erlaubt.' }] }, async (p) => {
       await p.page.locator('#status').waitFor();

@@ -13,6 +13,8 @@
 #include "backends/gtk/desktop_notices.hpp"
 #include "backends/gtk/download_leftovers.hpp"
 #include "backends/gtk/hand_over_watch.hpp"
+#include "backends/gtk/launcher_entry.hpp"
+#include "backends/gtk/reconnect_signals.hpp"
 #include "backends/gtk/ui_thread.hpp"
 #include "backends/gtk/web_window.hpp"
 #include "platform/window_state.hpp"
@@ -23,12 +25,16 @@ struct GtkShellParts {
   explicit GtkShellParts(GtkShellOptions given)
       : options(std::move(given)),
         assets(options.find_asset, options.content_security_policy),
-        window_state(options.window_state_file) {}
+        window_state(options.window_state_file),
+        launcher(options.application_id) {}
 
   GtkShellOptions options;
   UiThread ui_thread;
   AssetScheme assets;
   platform::WindowStateFile window_state;
+  // Before the windows: each tells them until it goes.
+  LauncherEntry launcher;
+  ReconnectSignals reconnect_signals;
   std::map<std::string, WebWindow*, std::less<>> windows;
   GThreadPool* runtime = nullptr;
   GMainLoop* loop = nullptr;
@@ -143,12 +149,14 @@ void GtkShell::set_bridge_handler(BridgeHandler handler) {
   parts_->bridge_handler = std::move(handler);
 }
 
-void GtkShell::watch_hand_over(int listening_socket, std::function<void()> on_hand_over) {
+void GtkShell::watch_hand_over(
+    int listening_socket,
+    std::function<void(std::optional<std::string> open_address)> on_hand_over) {
   parts_->hand_overs = std::make_unique<HandOverWatch>(
-      listening_socket, [parts = parts_.get(), on_hand_over = std::move(on_hand_over)](
-                            std::optional<std::string> activation_token) {
-        parts->activation_token = std::move(activation_token);
-        on_hand_over();
+      listening_socket,
+      [parts = parts_.get(), on_hand_over = std::move(on_hand_over)](platform::HandOver hand_over) {
+        parts->activation_token = std::move(hand_over.activation_token);
+        on_hand_over(std::move(hand_over.open_address));
       });
 }
 
@@ -180,6 +188,7 @@ Result<void> GtkShell::create_window_impl(const WindowSettings& settings) {
       .automation = parts_->options.automation,
       .on_destroyed =
           [this](const std::string& label) {
+            parts_->launcher.forget(label);
             parts_->windows.erase(label);
             quit_when_no_window_is_left(*parts_);
           },
@@ -191,6 +200,8 @@ Result<void> GtkShell::create_window_impl(const WindowSettings& settings) {
         }
         return nullptr;
       },
+      .launcher = parts_->launcher,
+      .reconnect_signals = parts_->reconnect_signals,
   };
   auto window = WebWindow::open(settings, environment);
   if (!window) {
@@ -251,6 +262,15 @@ std::optional<std::string> GtkShell::current_address_impl(std::string_view label
     return std::nullopt;
   }
   return std::string(uri);
+}
+
+Result<void> GtkShell::load_address_impl(std::string_view label, std::string_view address) {
+  auto* window = find_window(*parts_, label);
+  if (window == nullptr) {
+    return fail(missing_window(label));
+  }
+  webkit_web_view_load_uri(window->view(), std::string(address).c_str());
+  return {};
 }
 
 Result<void> GtkShell::install_offline_redirect_impl(

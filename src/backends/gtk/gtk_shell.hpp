@@ -41,7 +41,9 @@ class GtkShell final : public ProgramShell {
 
   Result<void> run(std::function<Result<void>()> set_up) override;
   void set_bridge_handler(BridgeHandler handler) override;
-  void watch_hand_over(int listening_socket, std::function<void()> on_hand_over) override;
+  void watch_hand_over(
+      int listening_socket,
+      std::function<void(std::optional<std::string> open_address)> on_hand_over) override;
   Result<void> open_in_default_application(const std::string& address) override;
   void spawn(std::function<void()> task) override;
 
@@ -57,6 +59,7 @@ class GtkShell final : public ProgramShell {
   void destroy_window_impl(std::string_view label) override;
   Result<void> evaluate_script_impl(std::string_view label, std::string_view script) override;
   std::optional<std::string> current_address_impl(std::string_view label) override;
+  Result<void> load_address_impl(std::string_view label, std::string_view address) override;
   Result<void> install_offline_redirect_impl(
       std::string_view label, std::string offline_address,
       std::function<bool(const LoadOutcome&)> wants_offline_page) override;

@@ -83,11 +83,11 @@ gboolean HandOverWatch::on_time_limit(gpointer data) {
 // The hand-over counts only when the later start said all it had to say and closed.
 void HandOverWatch::end(Connection& connection, bool complete) {
   close(connection.fd);
-  std::optional<std::string> token =
-      complete ? platform::decode_hand_over(connection.received).activation_token : std::nullopt;
+  platform::HandOver hand_over =
+      complete ? platform::decode_hand_over(connection.received) : platform::HandOver{};
   connections_.erase(connection.fd);
   if (complete) {
-    on_hand_over_(std::move(token));
+    on_hand_over_(std::move(hand_over));
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include <glib.h>
 
+#include "platform/linux/single_instance.hpp"
+
 namespace verdanta::shell::gtk {
 
 // Listens on the single-instance socket from the UI thread's main loop without ever waiting on a
@@ -14,9 +16,8 @@ namespace verdanta::shell::gtk {
 // is refused at once, and one that sends too much or takes too long is dropped without effect.
 class HandOverWatch {
  public:
-  // Called on the UI thread for each complete hand-over, with the later start's activation
-  // token if it sent one.
-  using Handler = std::function<void(std::optional<std::string> activation_token)>;
+  // Called on the UI thread for each complete hand-over, with what the later start sent.
+  using Handler = std::function<void(platform::HandOver hand_over)>;
 
   HandOverWatch(int listening_socket, Handler on_hand_over);
   HandOverWatch(const HandOverWatch&) = delete;

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "backends/gtk/attention.hpp"
 #include "backends/gtk/authentication_refusal.hpp"
 #include "backends/gtk/command_bridge.hpp"
 #include "backends/gtk/context_menu.hpp"
@@ -10,9 +11,11 @@
 #include "backends/gtk/frame_watch.hpp"
 #include "backends/gtk/fullscreen_guard.hpp"
 #include "backends/gtk/memory_settings.hpp"
+#include "backends/gtk/offline_retry.hpp"
 #include "backends/gtk/permission_bar.hpp"
 #include "backends/gtk/permission_requests.hpp"
 #include "backends/gtk/spelling.hpp"
+#include "backends/gtk/unread_badge.hpp"
 #include "backends/gtk/view_keys.hpp"
 #include "backends/gtk/web_notifications.hpp"
 #include "backends/gtk/web_window_private.hpp"
@@ -80,6 +83,12 @@ WebKitWebView* build_view(WebWindowPrivate& self, const WindowSettings& settings
   } else {
     enable_spell_checking(context);
   }
+  if (self.server_origin) {
+    attach_unread_badge(content, view, *self.server_origin, [&self](std::int64_t count) {
+      apply_unread(self, count);
+      self.environment.launcher.set(self.label, count);
+    });
+  }
   g_object_unref(content);
   g_object_unref(context);
   g_object_unref(data);
@@ -141,7 +150,10 @@ Result<WebWindow*> WebWindow::open(const WindowSettings& settings, WindowEnviron
                           window_rules::site_decisions_file(settings.data_folder));
     attach_download_list(GTK_HEADER_BAR(self->header_bar), self->view,
                          self->rules->hooks.notice_title);
+    attach_attention(GTK_WINDOW(self->window), self->view);
     attach_web_notifications(self->view, *self->server_origin, self->rules->hooks.notice_title);
+    attach_offline_retry(GTK_WINDOW(self->window), self->view, self->offline,
+                         *self->server_origin + "/", self->environment.reconnect_signals);
   }
   gtk_container_add(GTK_CONTAINER(self->window), box);
   // A hidden menu bar measures zero; the window itself is shown last, at its size.

@@ -10,6 +10,8 @@
 
 #include "backends/gtk/asset_scheme.hpp"
 #include "backends/gtk/gtk_shell.hpp"
+#include "backends/gtk/launcher_entry.hpp"
+#include "backends/gtk/reconnect_signals.hpp"
 #include "platform/window_state.hpp"
 
 namespace verdanta::shell::gtk {
@@ -24,6 +26,8 @@ struct WindowEnvironment {
   std::function<void(const std::string& label)> on_destroyed;
   // The view an automation session drives: the one with the command bridge, if open.
   std::function<WebKitWebView*()> automation_view;
+  LauncherEntry& launcher;
+  ReconnectSignals& reconnect_signals;
 };
 
 // One labelled top-level window: a header bar, an optional menu bar and one web view with its

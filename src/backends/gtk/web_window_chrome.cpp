@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "backends/gtk/web_window_private.hpp"
+#include "window_rules/unread_count.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
@@ -114,13 +115,19 @@ GtkWidget* new_popup_frame(WebWindowPrivate& self) {
 
 void apply_title(WebWindowPrivate& self, std::string_view title) {
   self.title = title;
-  gtk_window_set_title(GTK_WINDOW(self.window), self.title.c_str());
-  gtk_header_bar_set_title(GTK_HEADER_BAR(self.header_bar), self.title.c_str());
+  const std::string shown = window_rules::title_with_unread(self.unread, self.title);
+  gtk_window_set_title(GTK_WINDOW(self.window), shown.c_str());
+  gtk_header_bar_set_title(GTK_HEADER_BAR(self.header_bar), shown.c_str());
   for (GtkWidget* popup : self.popups) {
     gtk_window_set_title(GTK_WINDOW(popup), self.title.c_str());
     gtk_header_bar_set_title(GTK_HEADER_BAR(gtk_window_get_titlebar(GTK_WINDOW(popup))),
                              self.title.c_str());
   }
+}
+
+void apply_unread(WebWindowPrivate& self, std::int64_t count) {
+  self.unread = count;
+  apply_title(self, std::string(self.title));
 }
 
 void apply_title_bar_color(WebWindowPrivate& self, std::optional<Rgb> color) {

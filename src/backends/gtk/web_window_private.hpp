@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,7 @@ struct WebWindowPrivate final : WebWindow {
   platform::WindowGeometry geometry;
   bool geometry_seen = false;
   std::string title;
+  std::int64_t unread = 0;      // shown in front of the title
   std::set<GtkWidget*> popups;  // their top-level windows, destroyed with this one
 
   // Borrowed references: the top-level window owns itself and everything inside it, and its
@@ -59,6 +61,8 @@ void guard_view(WebWindowPrivate& self, WebKitWebView* view, ViewStart start);
 // web_window_chrome.cpp: header bar, menu bar, title, title-bar colour, size and place.
 void build_chrome(WebWindowPrivate& self, const WindowSettings& settings, GtkWidget* content);
 void apply_title(WebWindowPrivate& self, std::string_view title);
+// Shows the count of unread items in front of the title.
+void apply_unread(WebWindowPrivate& self, std::int64_t count);
 void apply_title_bar_color(WebWindowPrivate& self, std::optional<Rgb> color);
 void restore_geometry(WebWindowPrivate& self, int inner_width, int inner_height);
 void track_geometry(WebWindowPrivate& self);

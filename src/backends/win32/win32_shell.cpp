@@ -300,6 +300,17 @@ std::optional<std::string> Win32Shell::current_address_impl(std::string_view lab
   return window->view->current_address();
 }
 
+Result<void> Win32Shell::load_address_impl(std::string_view label, std::string_view address) {
+  Window* window = find(label);
+  if (window == nullptr || window->view->core() == nullptr) {
+    return fail(missing_window(label));
+  }
+  if (FAILED(window->view->core()->Navigate(platform::wide_from_utf8(address).c_str()))) {
+    return fail("Die Adresse konnte nicht geladen werden.");
+  }
+  return {};
+}
+
 Result<void> Win32Shell::install_offline_redirect_impl(
     std::string_view label, std::string offline_address,
     std::function<bool(const LoadOutcome&)> wants_offline_page) {

@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::string_view kArgument = "arg=";
 constexpr std::string_view kActivationToken = "activation-token=";
+constexpr std::string_view kOpenAddress = "open=";
 
 std::string os_text(int error) {
   return std::system_category().message(error) + " (os error " + std::to_string(error) + ")";
@@ -127,6 +128,9 @@ std::string encode_hand_over(const HandOver& hand_over) {
   if (hand_over.activation_token) {
     add(kActivationToken, *hand_over.activation_token);
   }
+  if (hand_over.open_address) {
+    add(kOpenAddress, *hand_over.open_address);
+  }
   return message;
 }
 
@@ -139,6 +143,8 @@ HandOver decode_hand_over(std::string_view message) {
       hand_over.command_line.emplace_back(record.substr(kArgument.size()));
     } else if (record.starts_with(kActivationToken)) {
       hand_over.activation_token = std::string(record.substr(kActivationToken.size()));
+    } else if (record.starts_with(kOpenAddress)) {
+      hand_over.open_address = std::string(record.substr(kOpenAddress.size()));
     }
   }
   return hand_over;

@@ -10,16 +10,20 @@
 
 namespace verdanta::platform {
 
-// What a later start tells the first process: its command line, which the first ignores, and the
+// What a later start tells the first process: its command line, which the first ignores, the
 // token with which the desktop lets the first process raise its window (a Wayland activation
-// token or an X11 start-up notification id).
+// token or an X11 start-up notification id), and the address it was started to open, already
+// read with the address rules.
 struct HandOver {
   std::vector<std::string> command_line;
   std::optional<std::string> activation_token;
+  std::optional<std::string> open_address = std::nullopt;
   bool operator==(const HandOver&) const = default;
 };
 
-// The hand-over as sent over the socket: NUL-terminated `name=value` records.
+// The hand-over as sent over the socket: NUL-terminated `name=value` records. A record that a
+// running process of an older version does not know is passed over by it, so each new kind of
+// record is a new name.
 std::string encode_hand_over(const HandOver& hand_over);
 // Reads what encode_hand_over wrote; unknown or unterminated records are passed over.
 HandOver decode_hand_over(std::string_view message);

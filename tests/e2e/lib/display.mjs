@@ -155,6 +155,18 @@ export class Display {
     throw new Error(`window ${what} is still there`);
   }
 
+  // Whether the window asks for the user's attention: the urgency flag of its WM_HINTS.
+  async urgent(window) {
+    const URGENCY_HINT = 1 << 8;
+    const hints = await this.call('GetProperty', 0, window.id, this.X.atoms.WM_HINTS, 0, 0, 9);
+    return hints.data.length >= 4 && (hints.data.readUInt32LE(0) & URGENCY_HINT) !== 0;
+  }
+
+  // Gives the window the keyboard focus, as a window manager would on a click.
+  focus(window) {
+    this.X.SetInputFocus(window.id, 2);
+  }
+
   resize(window, width, height) {
     this.X.ConfigureWindow(window.id, { width, height });
   }

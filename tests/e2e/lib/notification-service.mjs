@@ -1,28 +1,18 @@
 // A desktop notification service for one test: a private D-Bus session bus (its own daemon, on an
 // abstract socket of the test's network namespace, with nothing it could start by itself) and on
 // it a recording org.freedesktop.Notifications from python3-dbusmock.
-import { spawn, execFile } from 'node:child_process';
-import { writeFile } from 'node:fs/promises';
-import path from 'node:path';
+import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
+import { startMock, startPrivateBus, stopAll } from './private-bus.mjs';
 import { eventually } from './world.mjs';
 
 const PYTHON = '/usr/bin/python3';
 const NAME = 'org.freedesktop.Notifications';
 const OBJECT = '/org/freedesktop/Notifications';
 
-const busConfig = (limits) => `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
+const POLICY = `    <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-${limits}</busconfig>
-`;
+    <allow own="*"/>`;
 
 // Prints the recorded calls as JSON, or emits a signal of the service.
 const CLIENT = `
@@ -53,24 +43,9 @@ export class NotificationService {
   // `maxMessageSize`: the bus drops a connection that sends a longer message.
   static async start(folder, { maxMessageSize } = {}) {
     const service = new NotificationService();
-    const config = path.join(folder, 'session-bus.conf');
     const limits = maxMessageSize ? `  <limit name="max_message_size">${maxMessageSize}</limit>\n` : '';
-    await writeFile(config, busConfig(limits));
-    service.bus = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    service.address = await new Promise((resolve, reject) => {
-      let out = '';
-      service.bus.stdout.on('data', (chunk) => {
-        out += chunk;
-        if (out.includes('\n')) resolve(out.trim());
-      });
-      service.bus.on('exit', (code) => reject(new Error(`dbus-daemon ended with ${code}`)));
-    });
-    service.daemon = spawn(PYTHON, ['-m', 'dbusmock', '--template', 'notification_daemon'], {
-      env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: service.address },
-      stdio: ['ignore', 'ignore', 'inherit'],
-    });
+    Object.assign(service, await startPrivateBus(folder, 'session-bus', POLICY, limits));
+    service.daemon = startMock(['--template', 'notification_daemon'], { DBUS_SESSION_BUS_ADDRESS: service.address });
     await eventually(async () => (await service.busNames()).includes(NAME), 'the notification service on the bus');
     return service;
   }
@@ -120,11 +95,6 @@ export class NotificationService {
   }
 
   async stop() {
-    for (const child of [this.daemon, this.bus]) {
-      if (child && child.exitCode === null && child.signalCode === null) {
-        child.kill('SIGTERM');
-        await new Promise((resolve) => child.on('exit', resolve));
-      }
-    }
+    await stopAll([this.daemon, this.bus]);
   }
 }

@@ -179,9 +179,16 @@ export class World {
     return program;
   }
 
-  // Starts the program a second time, without WebDriver, and waits for it to end.
-  async startAgain(timeout = 20000) {
-    const child = spawn(this.binary, [], { env: this.env, stdio: ['ignore', 'ignore', 'pipe'] });
+  // Starts the program as a desktop launcher does, without WebDriver, with `args`, and lets it run;
+  // resolves when it ends. The world's tear-down ends it if it still runs.
+  startPlain(args) {
+    const child = spawn(this.binary, args, { env: this.env, stdio: ['ignore', 'ignore', 'ignore'] });
+    return new Promise((resolve) => child.on('exit', (status, signal) => resolve(signal ?? status)));
+  }
+
+  // Starts the program a second time, without WebDriver, with `args`, and waits for it to end.
+  async startAgain(args = [], timeout = 20000) {
+    const child = spawn(this.binary, args, { env: this.env, stdio: ['ignore', 'ignore', 'pipe'] });
     let stderr = '';
     child.stderr.on('data', (chunk) => (stderr += chunk));
     const code = await Promise.race([

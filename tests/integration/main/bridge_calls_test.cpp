@@ -47,7 +47,7 @@ TEST(BridgeCalls, EachCallTextGetsItsCommandsAnswerOrTheBridgesRefusal) {
        R"({"profiles":[{"id":"0123456789abcdef01234567","name":"Büro","color":"green",)"
        R"("origin":"https://server.example","instanceId":"0123456789abcdef0123456789abcdef",)"
        R"("open":true}],"notice":null,"autoOpen":null,"managed":null,"blocked":null,)"
-       R"("autoManaged":false})"},
+       R"("autoManaged":false,"pendingAddress":null})"},
   };
   for (const auto& row : rows) {
     commands::Context context{state, shell, check, cleanup, row.label};

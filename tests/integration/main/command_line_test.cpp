@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "main/diagnostics.hpp"
@@ -19,7 +20,7 @@ TEST(CommandLine, FlagsChooseTheMode) {
   } rows[] = {
       {{}, Mode::client, "", false},
       {{"--automation"}, Mode::client, "", true},
-      {{"--unknown", "file.txt"}, Mode::client, "", false},
+      {{"--unknown"}, Mode::client, "", false},
       {{"--print-policy"}, Mode::print_policy, "", false},
       {{"--check-server", "server.example:8443"}, Mode::check_server, "server.example:8443", false},
       // The address is taken as it is, even when it looks like a flag.
@@ -33,6 +34,37 @@ TEST(CommandLine, FlagsChooseTheMode) {
     EXPECT_EQ(line->automation, row.automation);
   }
   EXPECT_FALSE(parse_command_line(std::vector<std::string>{"--check-server"}, true).ok());
+}
+
+TEST(CommandLine, TheOneArgumentThatIsNoFlagIsTheAddressToOpen) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::optional<std::string> open_address;
+  } rows[] = {
+      {{"--unknown", "-h"}, std::nullopt},
+      {{"https://server.example/mail/1"}, "https://server.example/mail/1"},
+      {{"verdanta:https://server.example:8443/a"}, "https://server.example:8443/a"},
+      {{"--automation", "server.example"}, "https://server.example/"},
+  };
+  for (const auto& row : rows) {
+    auto line = parse_command_line(row.arguments, true);
+    ASSERT_TRUE(line.ok()) << line.error();
+    EXPECT_EQ(line->open_address, row.open_address);
+    EXPECT_EQ(line->mode, CommandLine::Mode::client);
+  }
+  const struct {
+    std::vector<std::string> arguments;
+    std::string sentence;
+  } refused[] = {
+      {{"http://server.example/"}, "Nur verschlüsselte Adressen (https://) sind erlaubt."},
+      {{"verdanta:https://a.example/", "https://b.example/"},
+       "Verdanta öffnet nur eine Adresse auf einmal."},
+  };
+  for (const auto& row : refused) {
+    auto line = parse_command_line(row.arguments, true);
+    ASSERT_FALSE(line.ok());
+    EXPECT_EQ(line.error(), row.sentence);
+  }
 }
 
 // The installed program never lets itself be driven; everything else reads as in the test build.

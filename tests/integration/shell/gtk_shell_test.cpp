@@ -614,14 +614,20 @@ TEST_F(GtkShellTest, ALaterStartReachesTheFirstOnItsUiThread) {
   auto first = platform::claim_single_instance(folder_ / "run", "org.example.Test", {});
   ASSERT_TRUE(first.ok() && first->has_value());
   int hand_overs = 0;
-  shell_->watch_hand_over((*first)->listening_socket(), [&] { ++hand_overs; });
+  std::vector<std::optional<std::string>> addresses;
+  shell_->watch_hand_over((*first)->listening_socket(), [&](std::optional<std::string> address) {
+    ++hand_overs;
+    addresses.push_back(std::move(address));
+  });
+  const std::optional<std::string> brought[] = {std::nullopt, "https://server.example/a"};
   for (int start = 1; start <= 2; ++start) {
-    auto later =
-        platform::claim_single_instance(folder_ / "run", "org.example.Test", {{"--x"}, "token"});
+    auto later = platform::claim_single_instance(folder_ / "run", "org.example.Test",
+                                                 {{"--x"}, "token", brought[start - 1]});
     ASSERT_TRUE(later.ok());
     EXPECT_FALSE(later->has_value());
     EXPECT_TRUE(pump_until([&] { return hand_overs == start; }));
   }
+  EXPECT_EQ(addresses, std::vector(std::begin(brought), std::end(brought)));
 }
 
 // A peer that connects and then sends a byte now and then, for as long as it likes, holds up
@@ -632,7 +638,8 @@ TEST_F(GtkShellTest, ATricklingPeerNeverHoldsUpTheUiThread) {
   auto first = platform::claim_single_instance(run, "org.example.Test", {});
   ASSERT_TRUE(first.ok() && first->has_value());
   int hand_overs = 0;
-  shell_->watch_hand_over((*first)->listening_socket(), [&] { ++hand_overs; });
+  shell_->watch_hand_over((*first)->listening_socket(),
+                          [&](std::optional<std::string>) { ++hand_overs; });
 
   sockaddr_un address{};
   address.sun_family = AF_UNIX;

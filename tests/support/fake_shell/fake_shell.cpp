@@ -142,6 +142,16 @@ std::optional<std::string> FakeShell::current_address_impl(std::string_view labe
   return it->second.address;
 }
 
+Result<void> FakeShell::load_address_impl(std::string_view label, std::string_view address) {
+  std::lock_guard guard(lock_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) {
+    return fail("no window labelled " + std::string(label));
+  }
+  it->second.address = address;
+  return {};
+}
+
 Result<void> FakeShell::install_offline_redirect_impl(
     std::string_view label, std::string offline_address,
     std::function<bool(const LoadOutcome&)> wants_offline_page) {

@@ -63,6 +63,7 @@ class FakeShell final : public Shell {
   void destroy_window_impl(std::string_view label) override;
   Result<void> evaluate_script_impl(std::string_view label, std::string_view script) override;
   std::optional<std::string> current_address_impl(std::string_view label) override;
+  Result<void> load_address_impl(std::string_view label, std::string_view address) override;
   Result<void> install_offline_redirect_impl(
       std::string_view label, std::string offline_address,
       std::function<bool(const LoadOutcome&)> wants_offline_page) override;

@@ -244,6 +244,9 @@ class PausingShell final : public shell::Shell {
   std::optional<std::string> current_address_impl(std::string_view label) override {
     return inner_.current_address(label);
   }
+  Result<void> load_address_impl(std::string_view label, std::string_view address) override {
+    return inner_.load_address(label, address);
+  }
   Result<void> install_offline_redirect_impl(
       std::string_view label, std::string offline_address,
       std::function<bool(const shell::LoadOutcome&)> wants_offline_page) override {

@@ -35,13 +35,13 @@ TEST_F(State, AnswersEveryMemberInOrderAndHandsTheStartValuesOutOnce) {
   EXPECT_EQ(answer(), "{" + profiles +
                           R"(,"notice":"Die Datei mit den Serverprofilen war beschädigt.",)"
                           R"("autoOpen":"0123456789abcdef01234567","managed":null,)"
-                          R"("blocked":null,"autoManaged":true})");
+                          R"("blocked":null,"autoManaged":true,"pendingAddress":null})");
 
   shell_.destroy_window("server-89abcdef0123456789ABCDEF");
   const std::string closed = std::string(profiles).replace(profiles.rfind("true"), 4, "false");
   EXPECT_EQ(answer(), "{" + closed +
                           R"(,"notice":null,"autoOpen":null,"managed":null,"blocked":null,)"
-                          R"("autoManaged":false})");
+                          R"("autoManaged":false,"pendingAddress":null})");
 }
 
 TEST_F(State, RefusedCallLeavesTheStartValuesForTheSelectionPage) {

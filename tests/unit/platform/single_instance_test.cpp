@@ -51,7 +51,7 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsCommandLineAndTokenToTheFirst) {
   ASSERT_TRUE(first.ok()) << first.error();
   ASSERT_TRUE(first->has_value());
 
-  const HandOver sent{{"--a", "b c"}, "launcher-1_TIME42"};
+  const HandOver sent{{"--a", "b c"}, "launcher-1_TIME42", "https://server.example/a?b#c"};
   auto second = claim_single_instance(folder_, "org.example.Test", sent);
   ASSERT_TRUE(second.ok()) << second.error();
   EXPECT_FALSE(second->has_value());
@@ -117,12 +117,27 @@ TEST(HandOverMessage, ReadsWhatIsWrittenAndPassesOverTheRest) {
       {{""}, std::nullopt},
       {{"--a", "b=c", "ä"}, "id_TIME1"},
       {{}, ""},
+      {{"https://server.example/x"}, std::nullopt, "https://server.example/x"},
+      {{}, std::nullopt, ""},
   };
   for (const auto& hand_over : cases) {
     EXPECT_EQ(decode_hand_over(encode_hand_over(hand_over)), hand_over);
   }
   EXPECT_EQ(decode_hand_over(std::string("future=1\0arg=x\0activation-token=cut", 35)),
             (HandOver{{"x"}, std::nullopt}));
+  // An address that arrives cut off is no address.
+  EXPECT_EQ(decode_hand_over(std::string("arg=x\0open=https://server.example/", 34)),
+            (HandOver{{"x"}, std::nullopt}));
+}
+
+// What a running process of the version before the address record reads from a later start that
+// brings one: the same command line and token, the address unseen.
+TEST(HandOverMessage, TheAddressRecordLeavesTheOlderRecordsAsTheyWere) {
+  const std::string with_address =
+      encode_hand_over({{"verdanta:https://server.example/"}, "t", "https://server.example/"});
+  const std::string without = encode_hand_over({{"verdanta:https://server.example/"}, "t"});
+  EXPECT_TRUE(with_address.starts_with(without));
+  EXPECT_EQ(with_address.substr(without.size()), std::string("open=https://server.example/\0", 29));
 }
 
 TEST(HandOverMessage, TokenFromTheEnvironmentPrefersTheActivationToken) {

@@ -1,0 +1,143 @@
+#include "backends/gtk/unread_badge.hpp"
+
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
+#include "url/url.hpp"
+#include "window_rules/unread_count.hpp"
+
+namespace verdanta::shell::gtk {
+namespace {
+
+constexpr const char* kWorld = "verdanta-badge";
+constexpr const char* kHandlerName = "verdantaBadge";
+
+// Page world, top frame only: the two calls, checked as the engine's own would check them. A
+// count crosses to the relay as text, which needs no cloning across worlds.
+constexpr const char* kPagePart = R"JS((() => {
+  const tell = (count) =>
+    document.dispatchEvent(new CustomEvent('verdanta-badge', { detail: String(count) }));
+  const define = (name, call) => Object.defineProperty(Navigator.prototype, name, {
+    value: call, configurable: true, writable: true, enumerable: true,
+  });
+  define('setAppBadge', function setAppBadge(contents) {
+    if (contents === undefined) {
+      tell(1);  // a badge without a number counts as one
+      return Promise.resolve();
+    }
+    const count = Number(contents);
+    if (!Number.isFinite(count) || count < 0) {
+      return Promise.reject(new TypeError('The badge needs a count of zero or more.'));
+    }
+    tell(Math.floor(count));
+    return Promise.resolve();
+  });
+  define('clearAppBadge', function clearAppBadge() {
+    tell(0);
+    return Promise.resolve();
+  });
+})();)JS";
+
+// Isolated world, top frame only: the page cannot reach the handler itself, and the origin
+// sent is the document's own, which the page's script cannot change.
+constexpr const char* kRelayPart = R"JS((() => {
+  const post = window.webkit.messageHandlers.verdantaBadge;
+  document.addEventListener('verdanta-badge', (event) => {
+    if (typeof event.detail === 'string') post.postMessage(location.origin + ' ' + event.detail);
+  });
+})();)JS";
+
+class UnreadBadge {
+ public:
+  UnreadBadge(WebKitUserContentManager* content, WebKitWebView* view, std::string origin,
+              std::function<void(std::int64_t)> on_count)
+      : content_(content),
+        view_(view),
+        origin_(std::move(origin)),
+        on_count_(std::move(on_count)) {}
+
+  void connect() {
+    g_signal_connect(content_, "script-message-received::verdantaBadge", G_CALLBACK(on_message),
+                     this);
+    g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
+    g_signal_connect(view_, "destroy", G_CALLBACK(on_destroy), this);
+  }
+
+ private:
+  static void on_destroy(GtkWidget*, gpointer self) {
+    auto* badge = static_cast<UnreadBadge*>(self);
+    g_signal_handlers_disconnect_by_data(badge->content_, badge);
+    g_signal_handlers_disconnect_by_data(badge->view_, badge);
+    delete badge;
+  }
+
+  // "<origin> <count>", from any top document that shares the content manager: the window's
+  // own and its popups'.
+  static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+    auto* badge = static_cast<UnreadBadge*>(self);
+    JSCValue* message = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(message)) {
+      return;
+    }
+    char* text = jsc_value_to_string(message);
+    const std::string_view said(text);
+    const std::size_t space = said.rfind(' ');
+    if (space != std::string_view::npos && said.substr(0, space) == badge->origin_) {
+      const std::string count(said.substr(space + 1));
+      char* end = nullptr;
+      const double number = std::strtod(count.c_str(), &end);
+      if (!count.empty() && end == count.c_str() + count.size()) {
+        badge->unread_.badge = window_rules::clamp_unread(number);
+        badge->tell();
+      }
+    }
+    g_free(text);
+  }
+
+  static void on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
+    auto* badge = static_cast<UnreadBadge*>(self);
+    const char* title = webkit_web_view_get_title(view);
+    const char* uri = webkit_web_view_get_uri(view);
+    const auto address = url::parse(uri != nullptr ? uri : "");
+    const bool own = address && address->origin() == badge->origin_;
+    badge->unread_.title =
+        own && title != nullptr ? window_rules::title_unread(title).value_or(0) : 0;
+    badge->tell();
+  }
+
+  void tell() {
+    if (unread_.shown() != shown_) {
+      shown_ = unread_.shown();
+      on_count_(shown_);
+    }
+  }
+
+  WebKitUserContentManager* content_;  // owned by the view
+  WebKitWebView* view_;
+  std::string origin_;
+  std::function<void(std::int64_t)> on_count_;
+  window_rules::WindowUnread unread_;
+  std::int64_t shown_ = 0;
+};
+
+}  // namespace
+
+void attach_unread_badge(WebKitUserContentManager* content, WebKitWebView* view,
+                         std::string server_origin, std::function<void(std::int64_t)> on_count) {
+  (new UnreadBadge(content, view, std::move(server_origin), std::move(on_count)))->connect();
+  webkit_user_content_manager_register_script_message_handler_in_world(content, kHandlerName,
+                                                                       kWorld);
+  WebKitUserScript* relay = webkit_user_script_new_for_world(
+      kRelayPart, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      kWorld, nullptr, nullptr);
+  WebKitUserScript* page =
+      webkit_user_script_new(kPagePart, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, relay);
+  webkit_user_content_manager_add_script(content, page);
+  webkit_user_script_unref(relay);
+  webkit_user_script_unref(page);
+}
+
+}  // namespace verdanta::shell::gtk
