@@ -13,11 +13,14 @@ import { eventually } from '../lib/world.mjs';
 
 const APP_URI = 'application://org.verdanta.Desktop.desktop';
 
-// The page follows the steps the test puts at /step.
-const PAGE = `<!doctype html><html><head><meta charset="utf-8"><title>(5) Posteingang</title></head>
-<body><iframe src="https://other.example/badge-frame"></iframe>
+// The page follows the steps the test puts at /step. The page with the foreign frame goes on to
+// one without it before it notifies: while a frame of another site is in the page, nothing it
+// shows counts as the server's.
+const page = (withFrame) => `<!doctype html><html><head><meta charset="utf-8"><title>(5) Posteingang</title></head>
+<body>${withFrame ? '<iframe src="https://other.example/badge-frame"></iframe>' : ''}
 <script>
 const report = (what) => fetch('/report', { method: 'POST', body: JSON.stringify({ what }) });
+if (!${withFrame}) report('alone');
 let step = '';
 setInterval(async () => {
   const next = await (await fetch('/step', { cache: 'no-store' })).text();
@@ -27,6 +30,7 @@ setInterval(async () => {
   if (step === 'huge') navigator.setAppBadge(1e12).then(() => report('badge huge'));
   if (step === 'negative') navigator.setAppBadge(-1).catch((error) => report('refused ' + error.name));
   if (step === 'clear') navigator.clearAppBadge().then(() => report('cleared'));
+  if (step === 'alone' && ${withFrame}) location.href = '/alone';
   if (step === 'notify') {
     const notice = new Notification('Neue Nachricht');
     notice.onshow = () => report('shown');
@@ -51,7 +55,8 @@ scenario('unread counts', async (world) => {
   const launcher = await LauncherEntryRecorder.start(service.address);
   try {
     world.env.DBUS_SESSION_BUS_ADDRESS = service.address;
-    world.mainSite.pages.set('/', { type: 'text/html; charset=utf-8', body: PAGE });
+    world.mainSite.pages.set('/', { type: 'text/html; charset=utf-8', body: page(true) });
+    world.mainSite.pages.set('/alone', { type: 'text/html; charset=utf-8', body: page(false) });
     world.otherSite.pages.set('/badge-frame', { type: 'text/html; charset=utf-8', body: FRAME });
     const setStep = (step) => world.mainSite.pages.set('/step', { type: 'text/plain', body: step });
     setStep('title');
@@ -94,6 +99,8 @@ scenario('unread counts', async (world) => {
     assert.ok(!launcher.updates.some((u) => [77, 78, 79, 99].includes(u.count)), JSON.stringify(launcher.updates));
 
     // Behind the selection window, the window asks for attention when its page notifies.
+    setStep('alone');
+    await eventually(() => reports().includes('server.example alone'), 'the page without the frame');
     const again = await world.startAgain();
     assert.equal(again.code, 0, again.stderr);
     await world.display.waitForWindow((w) => w.title === 'Verdanta – Serverauswahl', 'selection');
