@@ -1,0 +1,68 @@
+#include "window_rules/page_dialogs.hpp"
+
+namespace verdanta::window_rules {
+
+void UserInput::noted() {
+  last_ = now_();
+  used_ = false;
+}
+
+bool UserInput::is_recent() const {
+  return last_ && !used_ && now_() - *last_ <= kUserInputCounts;
+}
+
+bool UserInput::take() {
+  if (!is_recent()) {
+    return false;
+  }
+  used_ = true;
+  return true;
+}
+
+bool PrintGate::page_may_print() {
+  // A request while a dialog is open uses no press: it was not the user's.
+  if (open_ || !input_.take()) {
+    return false;
+  }
+  open_ = true;
+  return true;
+}
+
+bool PrintGate::user_may_print() {
+  if (open_) {
+    return false;
+  }
+  open_ = true;
+  return true;
+}
+
+SaveDialogTurns::Start SaveDialogTurns::started(UserInput& input) {
+  if (!input.take()) {
+    return Start::refused;
+  }
+  if (open_) {
+    ++waiting_;
+    return Start::waits;
+  }
+  open_ = true;
+  return Start::ask_now;
+}
+
+bool SaveDialogTurns::answered() {
+  if (waiting_ == 0) {
+    open_ = false;
+    return false;
+  }
+  --waiting_;
+  return true;
+}
+
+std::string unasked_download_text() {
+  return "Nicht gespeichert: Der Download begann ohne deinen Klick.";
+}
+
+bool QuietStart::is_quiet() const {
+  return since_ && now_() - *since_ < quiet_;
+}
+
+}  // namespace verdanta::window_rules
