@@ -36,16 +36,13 @@ bool PrintGate::user_may_print() {
   return true;
 }
 
-SaveDialogTurns::Start SaveDialogTurns::started(UserInput& input) {
-  if (!input.take()) {
-    return Start::refused;
-  }
+bool SaveDialogTurns::ready() {
   if (open_) {
     ++waiting_;
-    return Start::waits;
+    return false;
   }
   open_ = true;
-  return Start::ask_now;
+  return true;
 }
 
 bool SaveDialogTurns::answered() {

@@ -63,14 +63,13 @@ class PrintGate {
 // press, and one at a time; the others the user started wait in turn, in the order they came.
 class SaveDialogTurns {
  public:
-  enum class Start {
-    refused,  // no press of the user behind it: no dialog, an entry in the list says why
-    ask_now,  // its dialog opens now
-    waits,    // its dialog opens when those before it are answered
-  };
+  // A download of the window starts from the view with `input`: true, and the press used, when
+  // the user started it; else it gets no dialog, and an entry in the list says why.
+  static bool user_started(UserInput& input) { return input.take(); }
 
-  // A download of the window starts; `input` is the view's that started it.
-  Start started(UserInput& input);
+  // A download the user started is ready for its dialog: true when the dialog opens now, else
+  // it waits until those before it are answered.
+  bool ready();
   // The open dialog was answered or went with its download. True when the next waiting
   // download's dialog opens now.
   bool answered();

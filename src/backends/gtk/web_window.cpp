@@ -10,6 +10,7 @@
 #include "backends/gtk/memory_settings.hpp"
 #include "backends/gtk/permission_bar.hpp"
 #include "backends/gtk/permission_requests.hpp"
+#include "backends/gtk/print_guard.hpp"
 #include "backends/gtk/spelling.hpp"
 #include "backends/gtk/view_keys.hpp"
 #include "backends/gtk/web_notifications.hpp"
@@ -87,6 +88,7 @@ void guard_view(WebWindowPrivate& self, WebKitWebView* view, ViewStart start) {
   attach_download_consent(view, self.server_origin);
   attach_permission_refusal(view);
   attach_fullscreen_guard(view, self.server_origin);
+  attach_print_guard(view, self.server_origin.has_value());
   if (self.has_bridge) {
     // The bridge's content manager would go to every popup, so its window opens none.
     attach_view_fence(view, start, self.rules, nullptr);

@@ -8,7 +8,6 @@ namespace verdanta::window_rules {
 namespace {
 
 using namespace std::chrono_literals;
-using Start = SaveDialogTurns::Start;
 
 // A clock the test moves by hand.
 struct ManualClock {
@@ -88,22 +87,27 @@ TEST(SaveDialogTurns, OneDialogAtATimeAndOnlyForPressedDownloads) {
   UserInput popup(time.clock());
   SaveDialogTurns turns;
 
-  EXPECT_EQ(turns.started(view), Start::refused);
+  EXPECT_FALSE(SaveDialogTurns::user_started(view));
   view.noted();
-  EXPECT_EQ(turns.started(view), Start::ask_now);
-  EXPECT_EQ(turns.started(view), Start::refused) << "thirty downloads of one click: one dialog";
+  ASSERT_TRUE(SaveDialogTurns::user_started(view));
+  for (int more = 0; more < 29; ++more) {
+    EXPECT_FALSE(SaveDialogTurns::user_started(view)) << "thirty downloads of one click";
+  }
+  EXPECT_TRUE(turns.ready());
   view.noted();
-  EXPECT_EQ(turns.started(view), Start::waits);
+  ASSERT_TRUE(SaveDialogTurns::user_started(view));
+  EXPECT_FALSE(turns.ready());
   popup.noted();
-  EXPECT_EQ(turns.started(popup), Start::waits);
+  ASSERT_TRUE(SaveDialogTurns::user_started(popup));
+  EXPECT_FALSE(turns.ready());
   EXPECT_EQ(turns.waiting(), 2u);
 
   EXPECT_TRUE(turns.answered());
   EXPECT_TRUE(turns.answered());
   EXPECT_EQ(turns.waiting(), 0u);
   EXPECT_FALSE(turns.answered()) << "the last dialog closed";
-  view.noted();
-  EXPECT_EQ(turns.started(view), Start::ask_now);
+  EXPECT_TRUE(turns.ready());
+  EXPECT_FALSE(turns.ready());
 }
 
 TEST(SaveDialogTurns, UnaskedDownloadSaysWhy) {

@@ -1,0 +1,52 @@
+#include "backends/gtk/quiet_start.hpp"
+
+#include "window_rules/page_dialogs.hpp"
+
+namespace verdanta::shell::gtk {
+
+namespace {
+
+constexpr auto kQuietKey = "verdanta-quiet-start";
+
+struct Quiet {
+  window_rules::QuietStart start;
+  GtkWidget* widget;
+  guint timeout = 0;
+
+  ~Quiet() {
+    if (timeout != 0) {
+      g_source_remove(timeout);
+    }
+  }
+};
+
+gboolean on_quiet_over(gpointer data) {
+  auto* quiet = static_cast<Quiet*>(data);
+  quiet->timeout = 0;
+  gtk_widget_set_sensitive(quiet->widget, TRUE);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void start_quiet(GtkWidget* widget, std::chrono::milliseconds quiet) {
+  auto* state = static_cast<Quiet*>(g_object_get_data(G_OBJECT(widget), kQuietKey));
+  if (state == nullptr) {
+    state = new Quiet{window_rules::QuietStart(quiet), widget};
+    g_object_set_data_full(G_OBJECT(widget), kQuietKey, state,
+                           [](gpointer data) { delete static_cast<Quiet*>(data); });
+  }
+  state->start.appeared();
+  gtk_widget_set_sensitive(widget, FALSE);
+  if (state->timeout != 0) {
+    g_source_remove(state->timeout);
+  }
+  state->timeout = g_timeout_add(static_cast<guint>(quiet.count()), on_quiet_over, state);
+}
+
+bool is_quiet(GtkWidget* widget) {
+  const auto* state = static_cast<Quiet*>(g_object_get_data(G_OBJECT(widget), kQuietKey));
+  return state != nullptr && state->start.is_quiet();
+}
+
+}  // namespace verdanta::shell::gtk

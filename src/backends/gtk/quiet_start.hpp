@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+
+#include <gtk/gtk.h>
+
+namespace verdanta::shell::gtk {
+
+// Makes `widget` (a bar's buttons, a dialog's default button or name field) take no click or key
+// for `quiet` from now: insensitive until then, and is_quiet() true for handlers that must not
+// count what still reaches them. A second call starts the time again. Ends with the widget.
+void start_quiet(GtkWidget* widget, std::chrono::milliseconds quiet);
+
+// True while `widget` is in a quiet time that start_quiet() began.
+bool is_quiet(GtkWidget* widget);
+
+}  // namespace verdanta::shell::gtk
