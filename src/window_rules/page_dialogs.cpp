@@ -62,4 +62,12 @@ bool QuietStart::is_quiet() const {
   return since_ && now_() - *since_ < quiet_;
 }
 
+std::chrono::milliseconds QuietStart::remaining() const {
+  if (!is_quiet()) {
+    return std::chrono::milliseconds(0);
+  }
+  // Rounded up: a timer that fires after the remaining time finds the quiet over.
+  return std::chrono::ceil<std::chrono::milliseconds>(*since_ + quiet_ - now_());
+}
+
 }  // namespace verdanta::window_rules

@@ -94,6 +94,8 @@ class QuietStart {
   void appeared() { since_ = now_(); }
   // True while a click must not count.
   bool is_quiet() const;
+  // How long it stays quiet from now; zero once it is over.
+  std::chrono::milliseconds remaining() const;
 
  private:
   std::chrono::milliseconds quiet_;

@@ -196,8 +196,11 @@ WindowDialogs::~WindowDialogs() {
   }
 }
 
-GtkWidget* accept_button(GtkWidget* chooser) {
-  return gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+// The box of the dialog's buttons: the dialog decides itself when its save button takes clicks
+// (once there is a name), so the quiet time holds the box around it.
+GtkWidget* buttons_of(GtkWidget* chooser) {
+  return gtk_widget_get_parent(
+      gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT));
 }
 
 // The folders, the file list and the name field.
@@ -217,7 +220,7 @@ GtkWidget* chooser_widget(GtkWidget* chooser) {
 void on_dialog_response(GtkDialog* chooser, gint response, gpointer data) {
   auto& dialogs = *static_cast<WindowDialogs*>(data);
   // Typing meant for the page may reach the dialog before its quiet time is over.
-  if (response == GTK_RESPONSE_ACCEPT && is_quiet(accept_button(GTK_WIDGET(chooser)))) {
+  if (response == GTK_RESPONSE_ACCEPT && is_quiet(buttons_of(GTK_WIDGET(chooser)))) {
     return;
   }
   GFile* file = response == GTK_RESPONSE_ACCEPT
@@ -251,7 +254,7 @@ void show_dialog(WindowDialogs& dialogs, WebKitDownload* download, const std::st
   dialogs.open = new SaveDialog{WEBKIT_DOWNLOAD(g_object_ref(download)), chooser};
   g_signal_connect(chooser, "response", G_CALLBACK(on_dialog_response), &dialogs);
   gtk_widget_show(chooser);
-  start_quiet(accept_button(chooser), window_rules::kPageDialogQuiet);
+  start_quiet(buttons_of(chooser), window_rules::kPageDialogQuiet);
   if (GtkWidget* choosing = chooser_widget(chooser)) {
     start_quiet(choosing, window_rules::kPageDialogQuiet);
   }

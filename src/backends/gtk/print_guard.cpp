@@ -48,13 +48,13 @@ gboolean on_dialog_shown(gpointer data) {
   auto* running = static_cast<Running*>(data);
   running->shown = 0;
   running->dialog = running->parent != nullptr ? dialog_over(running->parent) : nullptr;
-  if (running->dialog != nullptr && running->page_asked) {
-    for (const int response : {GTK_RESPONSE_OK, GTK_RESPONSE_APPLY}) {
-      if (GtkWidget* button =
-              gtk_dialog_get_widget_for_response(GTK_DIALOG(running->dialog), response)) {
-        start_quiet(button, window_rules::kPageDialogQuiet);
-      }
-    }
+  // The dialog decides itself when its print button takes clicks (once it has a printer): the
+  // quiet time holds the box of its buttons.
+  GtkWidget* print = running->dialog != nullptr ? gtk_dialog_get_widget_for_response(
+                                                      GTK_DIALOG(running->dialog), GTK_RESPONSE_OK)
+                                                : nullptr;
+  if (print != nullptr && running->page_asked) {
+    start_quiet(gtk_widget_get_parent(print), window_rules::kPageDialogQuiet);
   }
   return G_SOURCE_REMOVE;
 }

@@ -20,11 +20,26 @@ struct Quiet {
   }
 };
 
+void wait_for_end(Quiet& quiet);
+
 gboolean on_quiet_over(gpointer data) {
   auto* quiet = static_cast<Quiet*>(data);
   quiet->timeout = 0;
-  gtk_widget_set_sensitive(quiet->widget, TRUE);
+  // The main loop's timers may fire a little early by the clock of the rule.
+  if (quiet->start.is_quiet()) {
+    wait_for_end(*quiet);
+  } else {
+    gtk_widget_set_sensitive(quiet->widget, TRUE);
+  }
   return G_SOURCE_REMOVE;
+}
+
+void wait_for_end(Quiet& quiet) {
+  if (quiet.timeout != 0) {
+    g_source_remove(quiet.timeout);
+  }
+  quiet.timeout =
+      g_timeout_add(static_cast<guint>(quiet.start.remaining().count()), on_quiet_over, &quiet);
 }
 
 }  // namespace
@@ -38,10 +53,7 @@ void start_quiet(GtkWidget* widget, std::chrono::milliseconds quiet) {
   }
   state->start.appeared();
   gtk_widget_set_sensitive(widget, FALSE);
-  if (state->timeout != 0) {
-    g_source_remove(state->timeout);
-  }
-  state->timeout = g_timeout_add(static_cast<guint>(quiet.count()), on_quiet_over, state);
+  wait_for_end(*state);
 }
 
 bool is_quiet(GtkWidget* widget) {

@@ -6,8 +6,9 @@
 
 namespace verdanta::shell::gtk {
 
-// Makes `widget` (a bar's buttons, a dialog's default button or name field) take no click or key
-// for `quiet` from now: insensitive until then, and is_quiet() true for handlers that must not
+// Makes `widget` (a bar's buttons, a dialog's default button or name field, or the box that holds
+// buttons whose sensitivity their dialog decides) take no click or key for `quiet` from now:
+// insensitive until then, and is_quiet() true for handlers that must not
 // count what still reaches them. A second call starts the time again. Ends with the widget.
 void start_quiet(GtkWidget* widget, std::chrono::milliseconds quiet);
 

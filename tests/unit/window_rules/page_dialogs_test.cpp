@@ -127,8 +127,11 @@ TEST(QuietStart, TakesNoClickForItsTimeAfterEachAppearance) {
     start.appeared();  // a new question in the same bar
     time.now += quiet - 1ms;
     EXPECT_TRUE(start.is_quiet());
-    time.now += 1ms;
+    time.now += 500us;
+    EXPECT_EQ(start.remaining(), 1ms) << "rounded up";
+    time.now += 500us;
     EXPECT_FALSE(start.is_quiet());
+    EXPECT_EQ(start.remaining(), 0ms);
   }
 }
 
