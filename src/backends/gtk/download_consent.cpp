@@ -256,7 +256,13 @@ void show_dialog(WindowDialogs& dialogs, WebKitDownload* download, const std::st
   gtk_widget_show(chooser);
   start_quiet(buttons_of(chooser), window_rules::kPageDialogQuiet);
   if (GtkWidget* choosing = chooser_widget(chooser)) {
-    start_quiet(choosing, window_rules::kPageDialogQuiet);
+    // The name field, which has the focus as the dialog appears, gets it back afterwards.
+    GtkWidget* name = gtk_window_get_focus(GTK_WINDOW(chooser));
+    start_quiet(choosing, window_rules::kPageDialogQuiet, [chooser, name] {
+      if (name != nullptr) {
+        gtk_window_set_focus(GTK_WINDOW(chooser), name);
+      }
+    });
   }
 }
 

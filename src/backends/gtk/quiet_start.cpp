@@ -1,5 +1,7 @@
 #include "backends/gtk/quiet_start.hpp"
 
+#include <utility>
+
 #include "window_rules/page_dialogs.hpp"
 
 namespace verdanta::shell::gtk {
@@ -11,6 +13,7 @@ constexpr auto kQuietKey = "verdanta-quiet-start";
 struct Quiet {
   window_rules::QuietStart start;
   GtkWidget* widget;
+  std::function<void()> over;
   guint timeout = 0;
 
   ~Quiet() {
@@ -30,6 +33,9 @@ gboolean on_quiet_over(gpointer data) {
     wait_for_end(*quiet);
   } else {
     gtk_widget_set_sensitive(quiet->widget, TRUE);
+    if (quiet->over) {
+      quiet->over();
+    }
   }
   return G_SOURCE_REMOVE;
 }
@@ -44,14 +50,15 @@ void wait_for_end(Quiet& quiet) {
 
 }  // namespace
 
-void start_quiet(GtkWidget* widget, std::chrono::milliseconds quiet) {
+void start_quiet(GtkWidget* widget, std::chrono::milliseconds quiet, std::function<void()> over) {
   auto* state = static_cast<Quiet*>(g_object_get_data(G_OBJECT(widget), kQuietKey));
   if (state == nullptr) {
-    state = new Quiet{window_rules::QuietStart(quiet), widget};
+    state = new Quiet{window_rules::QuietStart(quiet), widget, {}};
     g_object_set_data_full(G_OBJECT(widget), kQuietKey, state,
                            [](gpointer data) { delete static_cast<Quiet*>(data); });
   }
   state->start.appeared();
+  state->over = std::move(over);
   gtk_widget_set_sensitive(widget, FALSE);
   wait_for_end(*state);
 }

@@ -438,6 +438,7 @@ TEST_F(ServerWindowGuardsTest, SaveDialogTakesNoKeyRightAfterItAppears) {
 
   EXPECT_TRUE(pump_until([&] { return gtk_widget_is_sensitive(name); }, kLoadLimit));
   EXPECT_TRUE(gtk_widget_is_sensitive(accept_button(dialog)));
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(dialog)), name) << "the name field has the keys";
   test::press_key(GTK_WIDGET(dialog), GDK_KEY_Return);
   EXPECT_TRUE(pump_until(
       [&] { return read_bytes(download_folder() / "Bericht.txt") == "Bericht vom Server\n"; },
