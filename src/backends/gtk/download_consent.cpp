@@ -253,6 +253,13 @@ void show_dialog(WindowDialogs& dialogs, WebKitDownload* download, const std::st
   gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
   dialogs.open = new SaveDialog{WEBKIT_DOWNLOAD(g_object_ref(download)), chooser};
   g_signal_connect(chooser, "response", G_CALLBACK(on_dialog_response), &dialogs);
+  // It takes the keyboard once it is on the screen, also where no window manager gives it the
+  // focus: the modal grab of its window group leaves the keys of the other windows with them.
+  g_signal_connect(chooser, "map-event", G_CALLBACK(+[](GtkWidget* shown, GdkEvent*, gpointer) {
+                     gtk_window_present(GTK_WINDOW(shown));
+                     return FALSE;
+                   }),
+                   nullptr);
   gtk_widget_show(chooser);
   start_quiet(buttons_of(chooser), window_rules::kPageDialogQuiet);
   if (GtkWidget* choosing = chooser_widget(chooser)) {
