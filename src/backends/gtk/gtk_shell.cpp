@@ -14,6 +14,7 @@
 #include "backends/gtk/hand_over_watch.hpp"
 #include "backends/gtk/ui_thread.hpp"
 #include "backends/gtk/web_window.hpp"
+#include "backends/gtk/window_close.hpp"
 #include "platform/window_state.hpp"
 
 namespace verdanta::shell::gtk {
@@ -100,6 +101,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("Es gibt keine Anzeige, auf der sich ein Fenster öffnen ließe.");
   }
+  close_windows_over_their_dialogs();
   return std::unique_ptr<GtkShell>(new GtkShell(std::move(options)));
 }
 

@@ -404,18 +404,35 @@ TEST_F(ServerWindowGuardsTest, ClickedDownloadsAskOneAtATime) {
       [&] { return downloaded_files() == std::vector<std::string>{"Notiz.txt"}; }, kLoadLimit));
 }
 
-// Closing the window cancels its open dialog and the download that waits behind it.
+// What the window manager sends when the user closes `window`, through GDK's queue.
+void request_close(GtkWidget* window) {
+  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  gdk_event_put(event);
+  gdk_event_free(event);
+}
+
+// Closing the window, by the program or by the user while the dialog holds it, cancels its open
+// dialog and the download that waits behind it.
 TEST_F(ServerWindowGuardsTest, ClosingTheWindowCancelsTheDownloadsThatWait) {
-  open("/downloads");
-  click("attachment");
-  ASSERT_NE(wait_for_save_dialog(), nullptr);
-  click("named");
-  settle();
-  shell_->destroy_window(label());
-  EXPECT_TRUE(pump_until([] { return save_dialog() == nullptr; }));
-  settle();
-  EXPECT_EQ(save_dialog(), nullptr);
-  EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
+  for (const bool by_user : {false, true}) {
+    SCOPED_TRACE(by_user ? "the user's close" : "the program's close");
+    open("/downloads");
+    click("attachment");
+    ASSERT_NE(wait_for_save_dialog(), nullptr);
+    click("named");
+    settle();
+    if (by_user) {
+      request_close(gtk_widget_get_toplevel(GTK_WIDGET(view())));
+    } else {
+      shell_->destroy_window(label());
+    }
+    EXPECT_TRUE(pump_until([&] { return view() == nullptr; }));
+    EXPECT_TRUE(pump_until([] { return save_dialog() == nullptr; }));
+    settle();
+    EXPECT_EQ(save_dialog(), nullptr);
+    EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
+  }
 }
 
 // The report's chat field: typing meant for the page finds the dialog's name field and its
@@ -528,6 +545,35 @@ struct PrintDialogs {
     return G_SOURCE_CONTINUE;
   }
 };
+
+// The user closes the window while the print dialog a page raised holds it: both go.
+TEST_F(ServerWindowGuardsTest, WindowClosesOverThePrintDialog) {
+  open("/find");
+  struct Closing {
+    GtkWidget* window;
+    bool requested = false;
+  } closing{gtk_widget_get_toplevel(GTK_WIDGET(view()))};
+  const guint timer = g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        auto* what = static_cast<Closing*>(data);
+        if (what->requested || visible_window([&](GtkWindow* w) {
+                                 return GTK_IS_DIALOG(w) &&
+                                        gtk_window_get_transient_for(w) == GTK_WINDOW(what->window);
+                               }) == nullptr) {
+          return G_SOURCE_CONTINUE;
+        }
+        request_close(what->window);
+        what->requested = true;
+        return G_SOURCE_CONTINUE;
+      },
+      &closing);
+  click_with_pointer(GTK_WIDGET(view()));
+  run("print()");
+  EXPECT_TRUE(pump_until([&] { return closing.requested && view() == nullptr; }, kLoadLimit));
+  g_source_remove(timer);
+  EXPECT_EQ(visible_window([](GtkWindow* w) { return GTK_IS_DIALOG(w); }), nullptr);
+}
 
 // The report's loop of print(): nothing without the user's press, one dialog on a press, with
 // its print button quiet at first, and nothing again after its cancel until the next press.
