@@ -1,7 +1,8 @@
 // A hostile server page loops window.print() and starts thirty downloads without a click: no
 // dialog appears, and the window keeps taking the user's keys and closes as always. The first key
 // typed into the page's chat field starts a download: its save dialog opens, but the rest of the
-// typing and Enter save nothing. The user's own Ctrl+P always prints.
+// typing and Enter save nothing. The user's own Ctrl+P always prints, and the window closes even
+// while a save dialog holds it.
 import assert from 'node:assert/strict';
 import { mkdir, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -10,11 +11,13 @@ import { clickColour, profileFor, scenario, serverWindowTitle, windowTitled } fr
 import { eventually, sleep } from '../lib/world.mjs';
 
 const CHAT = [0, 160, 0];
+const LINK = [255, 0, 0];
 const DIALOG = windowTitled('Download speichern');
 
 const PAGE = `<!doctype html><html><head><meta charset="utf-8"></head>
 <body style="margin:0;background:#ff00ff">
 <input id="chat" style="display:block;width:100%;height:150px;border:0;background:rgb(${CHAT.join(',')})">
+<a href="/note" download="Notiz.txt" style="display:block;height:150px;background:rgb(${LINK.join(',')})">Notiz</a>
 <script>
 const report = (what) => fetch('/report', { method: 'POST', body: JSON.stringify({ what }) });
 const download = (name) => {
@@ -92,8 +95,11 @@ scenario('a page raises no dialog at will', async (world) => {
   await world.display.press(KEYS.escape);
   await eventually(async () => (await others()).length === 0, 'the print dialog gone');
 
-  // The window still closes with its key, and with it the program.
-  await world.display.pressTogether(KEYS.control, KEYS.w);
+  // The user's click on a download: its dialog holds the window, which still closes as the
+  // user asks, and with it the program; nothing is saved.
+  await clickColour(world.display, await window(), LINK, 'the download link');
+  await world.display.waitForWindow(DIALOG, 'save dialog for the clicked download');
+  await world.display.requestClose(await window());
   await program.waitForExit();
   assert.deepEqual(await readdir(downloads), []);
 });
