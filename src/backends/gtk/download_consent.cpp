@@ -5,16 +5,21 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "backends/gtk/frame_watch.hpp"
+#include "backends/gtk/quiet_start.hpp"
+#include "backends/gtk/user_input.hpp"
 #include "platform/linux/download_leftovers.hpp"
 #include "platform/move_file.hpp"
 #include "platform/os_error_text.hpp"
 #include "window_rules/download_name.hpp"
 #include "window_rules/download_source.hpp"
 #include "window_rules/download_status.hpp"
+#include "window_rules/page_dialogs.hpp"
 
 namespace verdanta::shell::gtk {
 
@@ -25,8 +30,11 @@ namespace fs = std::filesystem;
 constexpr auto kListeningKey = "verdanta-download-listening";
 constexpr auto kPlacementKey = "verdanta-download-placement";
 constexpr auto kPlacedKey = "verdanta-download-placed";
+constexpr auto kRefusedKey = "verdanta-download-refused";
+constexpr auto kDialogsKey = "verdanta-save-dialogs";
 
 using Placed = std::function<void(WebKitDownload*, const fs::path&)>;
+using Refused = std::function<void(const std::string&, const std::string&)>;
 
 // Where a download the user has placed goes: the engine writes `part`, which becomes `target`
 // once the download is complete.
@@ -39,10 +47,29 @@ struct Placement {
 
 // The save dialog of one download, open until the user answers or its window goes.
 struct SaveDialog {
-  WebKitDownload* download = nullptr;       // owned reference
-  GtkFileChooserNative* chooser = nullptr;  // owned reference
-  GtkWidget* parent = nullptr;
-  gulong parent_destroyed = 0;
+  WebKitDownload* download = nullptr;  // owned reference
+  GtkWidget* chooser = nullptr;        // a GtkFileChooserDialog
+};
+
+// A download the user started, waiting for the open dialog of its window to be answered.
+struct Waiting {
+  WebKitDownload* download;  // owned reference
+  std::string suggested;
+};
+
+// The save dialogs of one top-level window; goes with the window, and takes its open dialog and
+// its waiting downloads along.
+struct WindowDialogs {
+  explicit WindowDialogs(GtkWindow* of) : window(of) {}
+  WindowDialogs(const WindowDialogs&) = delete;
+  WindowDialogs& operator=(const WindowDialogs&) = delete;
+
+  GtkWindow* window;
+  window_rules::SaveDialogTurns turns;
+  SaveDialog* open = nullptr;
+  std::deque<Waiting> waiting;
+
+  ~WindowDialogs();
 };
 
 void report(const std::string& detail) {
@@ -132,37 +159,129 @@ void place(WebKitDownload* download, const fs::path& target) {
   }
 }
 
-void close_dialog(SaveDialog* dialog) {
-  if (dialog->parent_destroyed != 0) {
-    g_signal_handler_disconnect(dialog->parent, dialog->parent_destroyed);
-  }
-  g_signal_handlers_disconnect_by_data(dialog->chooser, dialog);
-  gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog->chooser));
-  g_object_unref(dialog->chooser);
+void show_dialog(WindowDialogs& dialogs, WebKitDownload* download, const std::string& suggested);
+
+void close_dialog(WindowDialogs& dialogs) {
+  SaveDialog* dialog = std::exchange(dialogs.open, nullptr);
+  g_signal_handlers_disconnect_by_data(dialog->chooser, &dialogs);
+  gtk_widget_destroy(dialog->chooser);
   g_object_unref(dialog->download);
   delete dialog;
 }
 
-void on_dialog_response(GtkNativeDialog* chooser, gint response, gpointer data) {
-  auto* dialog = static_cast<SaveDialog*>(data);
+// The next download that waits gets its dialog.
+void next_turn(WindowDialogs& dialogs) {
+  if (!dialogs.turns.answered()) {
+    return;
+  }
+  Waiting next = std::move(dialogs.waiting.front());
+  dialogs.waiting.pop_front();
+  show_dialog(dialogs, next.download, next.suggested);
+  g_object_unref(next.download);
+}
+
+WindowDialogs::~WindowDialogs() {
+  if (open != nullptr) {
+    webkit_download_cancel(open->download);
+    close_dialog(*this);
+  }
+  for (auto& left : waiting) {
+    webkit_download_cancel(left.download);
+    g_object_unref(left.download);
+  }
+}
+
+// The box of the dialog's buttons: the dialog decides itself when its save button takes clicks
+// (once there is a name), so the quiet time holds the box around it.
+GtkWidget* buttons_of(GtkWidget* chooser) {
+  return gtk_widget_get_parent(
+      gtk_dialog_get_widget_for_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT));
+}
+
+// The folders, the file list and the name field.
+GtkWidget* chooser_widget(GtkWidget* chooser) {
+  GtkWidget* found = nullptr;
+  GList* children =
+      gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(chooser))));
+  for (GList* it = children; it != nullptr; it = it->next) {
+    if (GTK_IS_FILE_CHOOSER_WIDGET(it->data)) {
+      found = GTK_WIDGET(it->data);
+    }
+  }
+  g_list_free(children);
+  return found;
+}
+
+void on_dialog_response(GtkDialog* chooser, gint response, gpointer data) {
+  auto& dialogs = *static_cast<WindowDialogs*>(data);
+  // Typing meant for the page may reach the dialog before its quiet time is over.
+  if (response == GTK_RESPONSE_ACCEPT && is_quiet(buttons_of(GTK_WIDGET(chooser)))) {
+    return;
+  }
   GFile* file = response == GTK_RESPONSE_ACCEPT
                     ? gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser))
                     : nullptr;
   char* path = file != nullptr ? g_file_get_path(file) : nullptr;
   if (path != nullptr) {
-    place(dialog->download, path);
+    place(dialogs.open->download, path);
   } else {
-    webkit_download_cancel(dialog->download);
+    webkit_download_cancel(dialogs.open->download);
   }
   g_free(path);
   g_clear_object(&file);
-  close_dialog(dialog);
+  close_dialog(dialogs);
+  next_turn(dialogs);
 }
 
-void on_parent_destroyed(GtkWidget*, gpointer data) {
-  auto* dialog = static_cast<SaveDialog*>(data);
-  webkit_download_cancel(dialog->download);
-  close_dialog(dialog);
+// Modal to its own window only, which has a window group of its own; its default button and
+// its name field take nothing for a moment, so that typing meant for the page never answers it.
+void show_dialog(WindowDialogs& dialogs, WebKitDownload* download, const std::string& suggested) {
+  GtkWidget* chooser = gtk_file_chooser_dialog_new(
+      "Download speichern", dialogs.window, GTK_FILE_CHOOSER_ACTION_SAVE, "_Abbrechen",
+      GTK_RESPONSE_CANCEL, "_Speichern", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* choice = GTK_FILE_CHOOSER(chooser);
+  gtk_file_chooser_set_do_overwrite_confirmation(choice, TRUE);
+  gtk_file_chooser_set_current_folder(choice, download_folder().c_str());
+  gtk_file_chooser_set_current_name(choice,
+                                    window_rules::proposed_download_name(suggested).c_str());
+  gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+  gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
+  dialogs.open = new SaveDialog{WEBKIT_DOWNLOAD(g_object_ref(download)), chooser};
+  g_signal_connect(chooser, "response", G_CALLBACK(on_dialog_response), &dialogs);
+  // It takes the keyboard once it is on the screen, also where no window manager gives it the
+  // focus: the modal grab of its window group leaves the keys of the other windows with them.
+  g_signal_connect(chooser, "map-event", G_CALLBACK(+[](GtkWidget* shown, GdkEvent*, gpointer) {
+                     gtk_window_present(GTK_WINDOW(shown));
+                     return FALSE;
+                   }),
+                   nullptr);
+  gtk_widget_show(chooser);
+  start_quiet(buttons_of(chooser), window_rules::kPageDialogQuiet);
+  if (GtkWidget* choosing = chooser_widget(chooser)) {
+    // The name field, which has the focus as the dialog appears, gets it back afterwards.
+    GtkWidget* name = gtk_window_get_focus(GTK_WINDOW(chooser));
+    start_quiet(choosing, window_rules::kPageDialogQuiet, [chooser, name] {
+      if (name != nullptr) {
+        gtk_window_set_focus(GTK_WINDOW(chooser), name);
+      }
+    });
+  }
+}
+
+WindowDialogs& dialogs_of(GtkWindow* window) {
+  if (auto* dialogs =
+          static_cast<WindowDialogs*>(g_object_get_data(G_OBJECT(window), kDialogsKey))) {
+    return *dialogs;
+  }
+  auto* dialogs = new WindowDialogs(window);
+  g_object_set_data_full(G_OBJECT(window), kDialogsKey, dialogs,
+                         [](gpointer data) { delete static_cast<WindowDialogs*>(data); });
+  // Closing the window always works: what it still asks goes with it.
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* gone, gpointer) {
+                     g_object_set_data(G_OBJECT(gone), kDialogsKey, nullptr);
+                   }),
+                   nullptr);
+  return *dialogs;
 }
 
 // The engine waits with the download until the user has answered.
@@ -173,20 +292,27 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
     webkit_download_cancel(download);
     return TRUE;
   }
-  GtkFileChooserNative* chooser =
-      gtk_file_chooser_native_new("Download speichern", GTK_WINDOW(toplevel),
-                                  GTK_FILE_CHOOSER_ACTION_SAVE, "_Speichern", "_Abbrechen");
-  GtkFileChooser* choice = GTK_FILE_CHOOSER(chooser);
-  gtk_file_chooser_set_do_overwrite_confirmation(choice, TRUE);
-  gtk_file_chooser_set_current_folder(choice, download_folder().c_str());
-  gtk_file_chooser_set_current_name(
-      choice, window_rules::proposed_download_name(suggested != nullptr ? suggested : "").c_str());
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-  auto* dialog = new SaveDialog{WEBKIT_DOWNLOAD(g_object_ref(download)), chooser, toplevel};
-  g_signal_connect(chooser, "response", G_CALLBACK(on_dialog_response), dialog);
-  dialog->parent_destroyed =
-      g_signal_connect(toplevel, "destroy", G_CALLBACK(on_parent_destroyed), dialog);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  auto& dialogs = dialogs_of(GTK_WINDOW(toplevel));
+  const std::string name = suggested != nullptr ? suggested : "";
+  if (dialogs.turns.ready()) {
+    show_dialog(dialogs, download, name);
+  } else {
+    dialogs.waiting.push_back({WEBKIT_DOWNLOAD(g_object_ref(download)), name});
+  }
+  return TRUE;
+}
+
+// A download the user did not start: the engine has its name by now, which the list shows
+// with the reason.
+gboolean on_unasked_destination(WebKitDownload* download, gchar* suggested, gpointer) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (auto* refused = view != nullptr
+                          ? static_cast<Refused*>(g_object_get_data(G_OBJECT(view), kRefusedKey))
+                          : nullptr) {
+    (*refused)(window_rules::proposed_download_name(suggested != nullptr ? suggested : ""),
+               window_rules::unasked_download_text());
+  }
+  webkit_download_cancel(download);
   return TRUE;
 }
 
@@ -197,12 +323,18 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
     webkit_download_cancel(download);
     return;
   }
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+  const bool asked = window_rules::SaveDialogTurns::user_started(user_input_of(view));
+  g_signal_connect(download, "decide-destination",
+                   asked ? G_CALLBACK(on_decide_destination) : G_CALLBACK(on_unasked_destination),
+                   nullptr);
 }
 
 }  // namespace
 
 void attach_download_consent(WebKitWebView* view) {
+  if (watched_server(view)) {
+    user_input_of(view);  // watched from now on
+  }
   // Downloads arrive at the web context, which a popup shares with its opener.
   GObject* context = G_OBJECT(webkit_web_view_get_context(view));
   if (g_object_get_data(context, kListeningKey) == nullptr) {
@@ -214,6 +346,11 @@ void attach_download_consent(WebKitWebView* view) {
 void watch_placed_downloads(WebKitWebView* view, Placed placed) {
   g_object_set_data_full(G_OBJECT(view), kPlacedKey, new Placed(std::move(placed)),
                          [](gpointer data) { delete static_cast<Placed*>(data); });
+}
+
+void watch_refused_downloads(WebKitWebView* view, Refused refused) {
+  g_object_set_data_full(G_OBJECT(view), kRefusedKey, new Refused(std::move(refused)),
+                         [](gpointer data) { delete static_cast<Refused*>(data); });
 }
 
 std::optional<std::string> download_failure(WebKitDownload* download) {

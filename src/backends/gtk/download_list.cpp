@@ -1,5 +1,6 @@
 #include "backends/gtk/download_list.hpp"
 
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,10 +18,15 @@ namespace fs = std::filesystem;
 
 constexpr auto kListKey = "verdanta-download-list";
 
+// A page may start any number of downloads without the user: the list keeps the newest of
+// their entries only.
+constexpr std::size_t kRefusedKept = 5;
+
 struct List {
   GtkWidget* button;
   GtkWidget* rows;  // a vertical box, newest first
   std::function<std::string(std::string_view)> notice_title;
+  std::deque<GtkWidget*> refused = {};  // their rows, oldest first
 };
 
 void show_popover(List& list, bool modal) {
@@ -107,16 +113,23 @@ GtkWidget* button_for(const char* text, GCallback clicked, Row* row) {
   return button;
 }
 
+GtkWidget* label_new(const std::string& text, bool dim) {
+  GtkWidget* label = gtk_label_new(text.c_str());
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  if (dim) {
+    gtk_style_context_add_class(gtk_widget_get_style_context(label), "dim-label");
+  } else {
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 40);
+  }
+  return label;
+}
+
 GtkWidget* row_new(List* list, WebKitDownload* download, const fs::path& target) {
   auto* row = new Row{WEBKIT_DOWNLOAD(g_object_ref(download)), target, list};
-  GtkWidget* name = gtk_label_new(target.filename().c_str());
-  gtk_label_set_xalign(GTK_LABEL(name), 0);
-  gtk_label_set_ellipsize(GTK_LABEL(name), PANGO_ELLIPSIZE_MIDDLE);
-  gtk_label_set_max_width_chars(GTK_LABEL(name), 40);
+  GtkWidget* name = label_new(target.filename().string(), false);
   row->progress = gtk_progress_bar_new();
-  row->size = gtk_label_new(window_rules::size_text(0).c_str());
-  gtk_label_set_xalign(GTK_LABEL(row->size), 0);
-  gtk_style_context_add_class(gtk_widget_get_style_context(row->size), "dim-label");
+  row->size = label_new(window_rules::size_text(0), true);
   row->cancel = button_for("Abbrechen", G_CALLBACK(+[](Row* r) {
                              r->cancelled_here = true;
                              webkit_download_cancel(r->download);
@@ -151,6 +164,27 @@ GtkWidget* row_new(List* list, WebKitDownload* download, const fs::path& target)
   return box;
 }
 
+void add_row(List& list, GtkWidget* row) {
+  gtk_box_pack_start(GTK_BOX(list.rows), row, FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(list.rows), row, 0);
+  gtk_widget_show(list.button);
+}
+
+// A download that got no dialog, with its name and why; the button shows, the list stays shut,
+// so that a page that keeps trying does not keep opening it.
+void add_refused(List& list, const std::string& name, const std::string& reason) {
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_container_add(GTK_CONTAINER(box), label_new(name, false));
+  gtk_container_add(GTK_CONTAINER(box), label_new(reason, true));
+  gtk_widget_show_all(box);
+  add_row(list, box);
+  list.refused.push_back(box);
+  if (list.refused.size() > kRefusedKept) {
+    gtk_widget_destroy(list.refused.front());
+    list.refused.pop_front();
+  }
+}
+
 }  // namespace
 
 void attach_download_list(GtkHeaderBar* title_bar, WebKitWebView* view,
@@ -183,12 +217,12 @@ void list_downloads_of(WebKitWebView* window_view, WebKitWebView* view) {
     return;
   }
   watch_placed_downloads(view, [list](WebKitDownload* download, const fs::path& target) {
-    GtkWidget* row = row_new(list, download, target);
-    gtk_box_pack_start(GTK_BOX(list->rows), row, FALSE, FALSE, 0);
-    gtk_box_reorder_child(GTK_BOX(list->rows), row, 0);
-    gtk_widget_show(list->button);
+    add_row(*list, row_new(list, download, target));
     // Open without taking the keys from the page.
     show_popover(*list, false);
+  });
+  watch_refused_downloads(view, [list](const std::string& name, const std::string& reason) {
+    add_refused(*list, name, reason);
   });
 }
 

@@ -1,5 +1,6 @@
 #include "backends/gtk/fullscreen_guard.hpp"
 
+#include "backends/gtk/user_input.hpp"
 #include "window_rules/fullscreen_notice.hpp"
 
 namespace verdanta::shell::gtk {
@@ -8,9 +9,6 @@ namespace {
 
 constexpr auto kGuardKey = "verdanta-fullscreen-guard";
 
-// How long the user's own input counts as the gesture behind a request: the engine's time for
-// transient activation.
-constexpr gint64 kGestureMicroseconds = 5 * G_USEC_PER_SEC;
 // The notice goes after a while so that it does not cover the page for good.
 constexpr guint kNoticeMilliseconds = 5000;
 
@@ -20,7 +18,6 @@ constexpr auto kExitWorld = "verdanta-fullscreen";
 
 struct Guard {
   std::string notice_text;
-  gint64 last_input = 0;        // monotonic microseconds; 0 = never
   GtkWidget* notice = nullptr;  // a popup window while the page is fullscreen
   guint notice_timeout = 0;
 
@@ -45,11 +42,6 @@ Guard* guard_of(WebKitWebView* view) {
 void leave_fullscreen(WebKitWebView* view) {
   webkit_web_view_evaluate_javascript(view, kExitScript, -1, kExitWorld, nullptr, nullptr, nullptr,
                                       nullptr);
-}
-
-gboolean on_input(GtkWidget* view, GdkEvent*, gpointer) {
-  guard_of(WEBKIT_WEB_VIEW(view))->last_input = g_get_monotonic_time();
-  return FALSE;
 }
 
 // Esc reaches the window whichever widget has the focus, before the page sees it.
@@ -95,9 +87,8 @@ void show_notice(Guard& guard, GtkWidget* toplevel) {
 gboolean on_enter_fullscreen(WebKitWebView* view, gpointer) {
   Guard* guard = guard_of(view);
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  const bool gesture =
-      guard->last_input != 0 && g_get_monotonic_time() - guard->last_input <= kGestureMicroseconds;
-  if (!gesture || !GTK_IS_WINDOW(toplevel)) {
+  // Fullscreen answers no question, so it uses up no press.
+  if (!user_input_of(view).is_recent() || !GTK_IS_WINDOW(toplevel)) {
     leave_fullscreen(view);
     return TRUE;
   }
@@ -127,11 +118,7 @@ void attach_fullscreen_guard(WebKitWebView* view, std::optional<std::string> ser
   auto* guard = new Guard{window_rules::fullscreen_notice(*server_origin)};
   g_object_set_data_full(G_OBJECT(view), kGuardKey, guard,
                          [](gpointer data) { delete static_cast<Guard*>(data); });
-  gtk_widget_add_events(GTK_WIDGET(view),
-                        GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK | GDK_TOUCH_MASK);
-  for (const char* signal : {"button-press-event", "key-press-event", "touch-event"}) {
-    g_signal_connect(view, signal, G_CALLBACK(on_input), nullptr);
-  }
+  user_input_of(view);  // watched from now on
   g_signal_connect(view, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), nullptr);
   g_signal_connect(view, "leave-fullscreen", G_CALLBACK(on_leave_fullscreen), nullptr);
 }

@@ -17,6 +17,7 @@
 #include "backends/gtk/reconnect_signals.hpp"
 #include "backends/gtk/ui_thread.hpp"
 #include "backends/gtk/web_window.hpp"
+#include "backends/gtk/window_close.hpp"
 #include "platform/window_state.hpp"
 
 namespace verdanta::shell::gtk {
@@ -110,6 +111,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
   if (options.remove_download_leftovers) {
     remove_download_leftovers();
   }
+  close_windows_over_their_dialogs();
   return std::unique_ptr<GtkShell>(new GtkShell(std::move(options)));
 }
 

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "backends/gtk/permission_requests.hpp"
+#include "backends/gtk/quiet_start.hpp"
 #include "backends/gtk/site_permissions_button.hpp"
 #include "url/url.hpp"
+#include "window_rules/page_dialogs.hpp"
 #include "window_rules/site_decisions_file.hpp"
 #include "window_rules/site_permissions.hpp"
 
@@ -167,13 +169,23 @@ std::string question_for(const Site& site, const std::vector<Permission>& kinds)
   return window_rules::permission_question(site.host, kinds.front());
 }
 
+GtkWidget* buttons_of(const Bar& bar) {
+  return gtk_info_bar_get_action_area(GTK_INFO_BAR(bar.bar));
+}
+
 // The first open question goes into the bar; requests that earlier answers decided are done.
 void show_next(Bar& bar) {
   while (!bar.queue.empty()) {
     auto& first = bar.queue.front();
     const auto decision = decided(bar.site->decisions, first.kinds);
     if (!decision) {
-      gtk_label_set_text(GTK_LABEL(bar.question), question_for(*bar.site, first.kinds).c_str());
+      const auto question = question_for(*bar.site, first.kinds);
+      // A click aimed at the page below, where the buttons have just appeared, answers nothing.
+      if (!gtk_widget_get_visible(bar.bar) ||
+          question != gtk_label_get_text(GTK_LABEL(bar.question))) {
+        start_quiet(buttons_of(bar), window_rules::kBarQuiet);
+      }
+      gtk_label_set_text(GTK_LABEL(bar.question), question.c_str());
       gtk_widget_show(bar.bar);
       return;
     }
@@ -186,7 +198,8 @@ void show_next(Bar& bar) {
 
 void on_response(GtkInfoBar*, gint response, gpointer data) {
   auto& bar = *static_cast<Bar*>(data);
-  if (bar.queue.empty() || (response != kAllow && response != kBlock)) {
+  if (bar.queue.empty() || (response != kAllow && response != kBlock) ||
+      is_quiet(buttons_of(bar))) {
     return;
   }
   const Decision decision = response == kAllow ? Decision::allow : Decision::block;

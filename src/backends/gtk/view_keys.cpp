@@ -1,6 +1,7 @@
 #include "backends/gtk/view_keys.hpp"
 
 #include "backends/gtk/find_bar.hpp"
+#include "backends/gtk/print_guard.hpp"
 #include "platform/read_file.hpp"
 #include "platform/replace_file.hpp"
 #include "window_rules/server_menu.hpp"
@@ -97,18 +98,6 @@ void set_zoom(Keys& keys, int percent) {
                                window_rules::zoom_level_text(percent));
 }
 
-// The dialog runs in a loop of its own; a print job that starts keeps the operation until the
-// job is done.
-void print(Keys& keys) {
-  WebKitPrintOperation* operation = webkit_print_operation_new(keys.view);
-  if (webkit_print_operation_run_dialog(operation, keys.window) ==
-      WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
-    g_signal_connect(operation, "finished", G_CALLBACK(g_object_unref), nullptr);
-    return;
-  }
-  g_object_unref(operation);
-}
-
 void toggle_fullscreen(GtkWindow* window) {
   const GdkWindowState state = gdk_window_get_state(gtk_widget_get_window(GTK_WIDGET(window)));
   if ((state & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
@@ -146,7 +135,7 @@ void run(Keys& keys, Action action) {
       find_bar_open(keys.find_bar);
       return;
     case Action::print:
-      print(keys);
+      print_for_user(keys.window, keys.view);
       return;
     case Action::close:
       gtk_window_close(keys.window);

@@ -14,6 +14,7 @@
 #include "backends/gtk/offline_retry.hpp"
 #include "backends/gtk/permission_bar.hpp"
 #include "backends/gtk/permission_requests.hpp"
+#include "backends/gtk/print_guard.hpp"
 #include "backends/gtk/spelling.hpp"
 #include "backends/gtk/unread_badge.hpp"
 #include "backends/gtk/view_keys.hpp"
@@ -104,6 +105,7 @@ void guard_view(WebWindowPrivate& self, WebKitWebView* view, ViewStart start) {
   attach_permission_refusal(view);
   attach_authentication_refusal(view);
   attach_fullscreen_guard(view, self.server_origin);
+  attach_print_guard(view, self.server_origin.has_value());
   if (self.has_bridge) {
     // The bridge's content manager would go to every popup, so its window opens none.
     attach_view_fence(view, start, self.rules, nullptr);

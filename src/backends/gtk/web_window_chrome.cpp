@@ -89,10 +89,20 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
   return FALSE;
 }
 
+// A top-level window in a group of its own: a dialog over it holds only this window, and every
+// other window of the program keeps taking clicks and keys.
+GtkWidget* new_grouped_window() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindowGroup* group = gtk_window_group_new();
+  gtk_window_group_add_window(group, GTK_WINDOW(window));
+  g_object_unref(group);  // the window keeps it
+  return window;
+}
+
 }  // namespace
 
 void build_chrome(WebWindowPrivate& self, const WindowSettings& settings, GtkWidget* content) {
-  self.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  self.window = new_grouped_window();
   const std::string name = "verdanta-title-bar-" + std::to_string(++next_title_bar_number);
   self.header_bar = new_header_bar(name.c_str(), settings.title);
   gtk_window_set_titlebar(GTK_WINDOW(self.window), self.header_bar);
@@ -104,7 +114,7 @@ void build_chrome(WebWindowPrivate& self, const WindowSettings& settings, GtkWid
 }
 
 GtkWidget* new_popup_frame(WebWindowPrivate& self) {
-  GtkWidget* popup = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* popup = new_grouped_window();
   // The same widget name as the window's header bar, so its colour rule reaches the popup.
   gtk_window_set_titlebar(GTK_WINDOW(popup),
                           new_header_bar(gtk_widget_get_name(self.header_bar), self.title));

@@ -11,7 +11,7 @@ const IS_VIEWABLE = 2;
 // Key codes of Xvfb's built-in keyboard map.
 export const KEYS = {
   escape: 9, return: 36, control: 37, shift: 50, alt: 64, f5: 71, keypadPlus: 86, zero: 19,
-  left: 113, right: 114, w: 25,
+  left: 113, right: 114, w: 25, p: 33, a: 38, s: 39, d: 40,
 };
 const Z_PIXMAP = 2;
 

@@ -57,6 +57,10 @@ export const TITLE_BAR = {
 };
 
 // The brand colour of the pages' buttons, which the offline page's retry link wears.
+// How long a user waits before answering a bar (which takes no click for 750 ms after it
+// appears) or a dialog a page caused (no key for a second), a little longer than those times.
+export const QUIET = { bar: 1000, dialog: 1300 };
+
 export const BRAND = [37, 99, 235];
 export const MAGENTA = [255, 0, 255]; // the test server's start page
 

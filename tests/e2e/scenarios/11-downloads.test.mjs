@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { KEYS } from '../lib/display.mjs';
-import { clickColour, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
+import { QUIET, clickColour, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
 import { eventually, sleep } from '../lib/world.mjs';
 
 const DIALOG = windowTitled('Download speichern');
@@ -91,7 +91,7 @@ scenario('downloads need the save dialog', async (world) => {
   // Saved under the proposed name, which exists: the dialog asks, the user keeps the file.
   await clickColour(world.display, await window(), SERVER_ATTACHMENT, "the server's attachment");
   await world.display.waitForWindow(DIALOG, 'save dialog');
-  await sleep(500);
+  await sleep(QUIET.dialog);
   await world.display.press(KEYS.return);
   await sleep(1000);
   await world.checkpoint('replace-question');
@@ -106,7 +106,7 @@ scenario('downloads need the save dialog', async (world) => {
   // The server's note, saved under its proposed name, appears complete and alone.
   await clickColour(world.display, await window(), SERVER_NOTE, "the server's note");
   await world.display.waitForWindow(DIALOG, 'save dialog');
-  await sleep(500);
+  await sleep(QUIET.dialog);
   await world.display.press(KEYS.return);
   await world.display.waitForNoWindow(DIALOG, 'save dialog');
   const saved = path.join(downloads, 'Notiz.txt');

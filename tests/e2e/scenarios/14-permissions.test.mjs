@@ -4,7 +4,7 @@
 // one too, since the engine does not say which frame asks.
 import assert from 'node:assert/strict';
 import { KEYS } from '../lib/display.mjs';
-import { clickColour, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
+import { QUIET, clickColour, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
 import { eventually, sleep } from '../lib/world.mjs';
 
 const ASK = [0, 160, 0];
@@ -85,6 +85,7 @@ scenario('permission bar', async (world) => {
   await eventually(async () => (buttons = await barButtons(world.display, await window()))?.length > 0, 'the bar with its buttons');
   await world.checkpoint('bar');
   // "Erlauben" is the right-most button, wider than 60 pixels.
+  await sleep(QUIET.bar);
   await world.display.click(buttons[0].right - 30, buttons[0].y);
   await eventually(() => server().includes('answer granted'), 'the answer after "Erlauben"');
   await eventually(async () => (await barButtons(world.display, await window())) === null, 'the bar gone');

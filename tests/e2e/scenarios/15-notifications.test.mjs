@@ -5,8 +5,8 @@
 // even before the service has answered, and closing the window withdraws the rest.
 import assert from 'node:assert/strict';
 import { NotificationService } from '../lib/notification-service.mjs';
-import { clickColour, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
-import { eventually } from '../lib/world.mjs';
+import { QUIET, clickColour, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
+import { eventually, sleep } from '../lib/world.mjs';
 
 const APP_ID = 'org.verdanta.Desktop';
 const ASK = [0, 160, 0];
@@ -64,6 +64,7 @@ async function grantNotifications(world, window, reports) {
   // "Erlauben" is the right-most button of the bar, at the window's right edge.
   const bar = await eventually(async () => (await world.display.findColour(await window(), [241, 230, 217])) ?? false, 'the bar');
   const shown = await window();
+  await sleep(QUIET.bar);
   await world.display.click(shown.x + bar.right - 40, shown.y + Math.round((bar.top + bar.bottom) / 2));
   await eventually(() => reports().includes('answer granted'), 'the answer after "Erlauben"');
 }

@@ -7,7 +7,7 @@ import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { KEYS } from '../lib/display.mjs';
 import { NotificationService } from '../lib/notification-service.mjs';
-import { clickColour, profileFor, scenario, serverWindowTitle } from '../lib/scenario.mjs';
+import { QUIET, clickColour, profileFor, scenario, serverWindowTitle } from '../lib/scenario.mjs';
 import { eventually, sleep } from '../lib/world.mjs';
 
 const OPEN = [0, 0, 200];
@@ -74,6 +74,7 @@ scenario('popups share the window', async (world) => {
     assert.equal(await world.display.findColour(uncovered(main, popup), BAR), null, 'no bar in the window for the popup');
     await world.checkpoint('popup-asks');
     // "Erlauben" is the right-most button of the bar, at the window's right edge.
+    await sleep(QUIET.bar);
     await world.display.click(popup.x + bar.right - 40, popup.y + Math.round((bar.top + bar.bottom) / 2));
     await eventually(() => reports().includes('popup granted'), 'the answer in the popup');
 
@@ -84,7 +85,7 @@ scenario('popups share the window', async (world) => {
     // The popup's download: the save dialog, the file, and a notice of the program.
     await clickColour(world.display, popup, NOTE, "the popup's download");
     await world.display.waitForWindow((w) => w.title === 'Download speichern', 'save dialog');
-    await sleep(500);
+    await sleep(QUIET.dialog);
     await world.display.press(KEYS.return);
     await eventually(async () => (await readFile(path.join(downloads, 'Notiz.txt'), 'utf8').catch(() => '')) === NOTE_TEXT, 'the saved note');
     const notice = await eventually(async () => (await service.notices()).find((n) => n.title === 'Download abgeschlossen') ?? false, 'the notice of the download');
@@ -99,7 +100,7 @@ scenario('popups share the window', async (world) => {
     await world.display.press(KEYS.escape);
     await clickColour(world.display, main, BROKEN, "the window's download that breaks off");
     await world.display.waitForWindow((w) => w.title === 'Download speichern', 'save dialog');
-    await sleep(500);
+    await sleep(QUIET.dialog);
     await world.display.press(KEYS.return);
     const failed = await eventually(async () => (await service.notices()).find((n) => n.title === 'Download fehlgeschlagen') ?? false, 'the notice of the broken download');
     assert.equal(failed.body, 'Bericht.txt\nFehlgeschlagen: Die Verbindung zum Server ist abgebrochen.');

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { access } from 'node:fs/promises';
 import path from 'node:path';
 import { KEYS } from '../lib/display.mjs';
-import { TITLE_BAR, clickColour, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
+import { QUIET, TITLE_BAR, clickColour, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
 import { eventually, sleep } from '../lib/world.mjs';
 
 const NOTIFY = [0, 160, 0];
@@ -48,6 +48,7 @@ async function titleBarButtons(display, window, colour) {
 async function answerBar(world, window, answer) {
   const bar = await eventually(async () => (await world.display.findColour(window, BAR)) ?? false, 'the bar');
   const y = window.y + Math.round((bar.top + bar.bottom) / 2);
+  await sleep(QUIET.bar);
   await world.display.click(window.x + bar.right - (answer === 'Erlauben' ? 40 : 140), y);
   await eventually(async () => (await world.display.findColour(window, BAR)) === null, 'the bar gone');
 }

@@ -5,11 +5,13 @@
 // as a user would.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include "server_window_fixture.hpp"
 #include "window_rules/fullscreen_notice.hpp"
+#include "window_rules/page_dialogs.hpp"
 
 namespace verdanta::window_rules {
 namespace {
@@ -86,6 +88,35 @@ std::optional<std::string> fullscreen_notice_shown() {
   return gtk_label_get_text(GTK_LABEL(descendant_of_type(GTK_WIDGET(popup), GTK_TYPE_LABEL)));
 }
 
+GtkWidget* accept_button(GtkFileChooser* dialog) {
+  return gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+}
+
+// The field with the proposed name.
+GtkWidget* name_field(GtkFileChooser* dialog) {
+  char* name = gtk_file_chooser_get_current_name(dialog);
+  const std::string wanted = name != nullptr ? name : "";
+  g_free(name);
+  for (GtkWidget* widget : test::visible_descendants(GTK_WIDGET(dialog))) {
+    if (GTK_IS_ENTRY(widget) && gtk_entry_get_text(GTK_ENTRY(widget)) == wanted) {
+      return widget;
+    }
+  }
+  return nullptr;
+}
+
+long visible_save_dialogs() {
+  long count = 0;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* it = all; it != nullptr; it = it->next) {
+    const char* title = gtk_window_get_title(GTK_WINDOW(it->data));
+    count += GTK_IS_FILE_CHOOSER(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data)) &&
+             title != nullptr && std::string(title) == kDialogTitle;
+  }
+  g_list_free(all);
+  return count;
+}
+
 // What the user does in the save dialog: the file chooser asks its replace question inside a
 // nested main loop of the click, so that question is answered from a timer of that loop.
 void press_save(GtkFileChooser* dialog, std::optional<GtkResponseType> replace_answer = {}) {
@@ -105,8 +136,9 @@ void press_save(GtkFileChooser* dialog, std::optional<GtkResponseType> replace_a
         },
         new Answer{*replace_answer}, [](gpointer data) { delete static_cast<Answer*>(data); });
   }
-  gtk_button_clicked(
-      GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT)));
+  GtkWidget* save = accept_button(dialog);
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_is_sensitive(save); }, kLoadLimit));
+  gtk_button_clicked(GTK_BUTTON(save));
 }
 
 void press_cancel(GtkFileChooser* dialog) {
@@ -163,8 +195,16 @@ class ServerWindowGuardsTest : public ServerWindowFixture {
     settle();
   }
 
-  void click(const std::string& id) { run("document.getElementById('" + id + "').click()"); }
+  // The user's click into the page, then the link's: the engine takes the program's script for
+  // a user's action, the program's guards only the press in the view.
+  void click(const std::string& id) {
+    click_with_pointer(GTK_WIDGET(view()));
+    script_click(id);
+  }
+  // A click of the page's own script, without the user.
+  void script_click(const std::string& id) { run("document.getElementById('" + id + "').click()"); }
   void click_in_frame(const std::string& id) {
+    click_with_pointer(GTK_WIDGET(view()));
     run("document.getElementById('frame').contentWindow.postMessage('" + id + "', '*')");
   }
 
@@ -174,6 +214,39 @@ class ServerWindowGuardsTest : public ServerWindowFixture {
                kLoadLimit);
     return save_dialog();
   }
+
+  // The page's script clicks the "named" link `count` times, one after the other, and then
+  // names the page `done`.
+  void clicks_by_script(int count, const std::string& done) {
+    run("{ let left = " + std::to_string(count) +
+        "; const timer = setInterval(() => { if (left-- === 0) { clearInterval(timer);"
+        " document.title = '" +
+        done + "'; } else { document.getElementById('named').click(); } }, 20); }");
+    EXPECT_TRUE(pump_until([&] { return page_title() == done; }, kLoadLimit)) << page_title();
+    settle();
+  }
+
+  // The title bar's button that shows the downloads list.
+  GtkWidget* downloads_button() {
+    GtkWidget* title_bar =
+        gtk_window_get_titlebar(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view()))));
+    GtkWidget* button = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(title_bar));
+    for (GList* it = children; it != nullptr; it = it->next) {
+      const char* tip = gtk_widget_get_tooltip_text(GTK_WIDGET(it->data));
+      if (GTK_IS_MENU_BUTTON(it->data) && tip != nullptr && std::string(tip) == "Downloads") {
+        button = GTK_WIDGET(it->data);
+      }
+    }
+    g_list_free(children);
+    return button;
+  }
+
+  GtkWidget* downloads_list() {
+    return gtk_bin_get_child(
+        GTK_BIN(gtk_menu_button_get_popover(GTK_MENU_BUTTON(downloads_button()))));
+  }
+
 };
 
 // Every way of the server's page to start a download opens the save dialog in the download
@@ -262,6 +335,274 @@ TEST_F(ServerWindowGuardsTest, ClosingTheWindowTakesItsSaveDialogAlong) {
   EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
 }
 
+// The report's page: downloads its own script starts, thirty at once, get no dialog and no file;
+// the list says why, for the newest few. One click of the user lets one of them ask.
+TEST_F(ServerWindowGuardsTest, DownloadWithoutTheUsersInputGetsNoDialog) {
+  open("/downloads");
+  script_click("attachment");
+  settle();
+  EXPECT_EQ(save_dialog(), nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(downloads_button()));
+  const std::string why = unasked_download_text();
+  EXPECT_EQ(test::visible_texts(downloads_list()), (std::vector<std::string>{"Bericht.txt", why}));
+
+  clicks_by_script(30, "ohne Klick");
+  EXPECT_EQ(save_dialog(), nullptr);
+  std::vector<std::string> newest;
+  for (int i = 0; i < 5; ++i) {
+    newest.insert(newest.end(), {"Notiz.txt", why});
+  }
+  EXPECT_TRUE(
+      pump_until([&] { return test::visible_texts(downloads_list()) == newest; }, kLoadLimit))
+      << ::testing::PrintToString(test::visible_texts(downloads_list()));
+
+  click_with_pointer(GTK_WIDGET(view()));
+  clicks_by_script(30, "nach einem Klick");
+  GtkFileChooser* dialog = wait_for_save_dialog();
+  ASSERT_NE(dialog, nullptr);
+  press_cancel(dialog);
+  settle();
+  EXPECT_EQ(save_dialog(), nullptr) << "one click, one dialog";
+  EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
+}
+
+// Two downloads the user clicked: the second dialog opens once the first is answered.
+TEST_F(ServerWindowGuardsTest, ClickedDownloadsAskOneAtATime) {
+  open("/downloads");
+  click("attachment");
+  GtkFileChooser* first = wait_for_save_dialog();
+  ASSERT_NE(first, nullptr);
+  click("named");
+  settle();
+  EXPECT_EQ(visible_save_dialogs(), 1);
+  EXPECT_EQ(save_dialog(), first);
+  char* name = gtk_file_chooser_get_current_name(first);
+  EXPECT_EQ(std::string(name), "Bericht.txt");
+  g_free(name);
+
+  press_cancel(first);
+  ASSERT_TRUE(pump_until(
+      [&] {
+        GtkFileChooser* next = save_dialog();
+        char* proposed = next != nullptr ? gtk_file_chooser_get_current_name(next) : nullptr;
+        const bool second = proposed != nullptr && std::string(proposed) == "Notiz.txt";
+        g_free(proposed);
+        return second;
+      },
+      kLoadLimit));
+  EXPECT_EQ(visible_save_dialogs(), 1);
+  press_save(wait_for_save_dialog());
+  EXPECT_TRUE(pump_until(
+      [&] { return downloaded_files() == std::vector<std::string>{"Notiz.txt"}; }, kLoadLimit));
+}
+
+// What the window manager sends when the user closes `window`, through GDK's queue.
+void request_close(GtkWidget* window) {
+  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  gdk_event_put(event);
+  gdk_event_free(event);
+}
+
+// Closing the window, by the program or by the user while the dialog holds it, cancels its open
+// dialog and the download that waits behind it.
+TEST_F(ServerWindowGuardsTest, ClosingTheWindowCancelsTheDownloadsThatWait) {
+  for (const bool by_user : {false, true}) {
+    SCOPED_TRACE(by_user ? "the user's close" : "the program's close");
+    open("/downloads");
+    click("attachment");
+    ASSERT_NE(wait_for_save_dialog(), nullptr);
+    click("named");
+    settle();
+    if (by_user) {
+      request_close(gtk_widget_get_toplevel(GTK_WIDGET(view())));
+    } else {
+      shell_->destroy_window(label());
+    }
+    EXPECT_TRUE(pump_until([&] { return view() == nullptr; }));
+    EXPECT_TRUE(pump_until([] { return save_dialog() == nullptr; }));
+    settle();
+    EXPECT_EQ(save_dialog(), nullptr);
+    EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
+  }
+}
+
+// The report's chat field: typing meant for the page finds the dialog's name field and its
+// default button insensitive for its first second, and Enter saves nothing.
+TEST_F(ServerWindowGuardsTest, SaveDialogTakesNoKeyRightAfterItAppears) {
+  open("/downloads");
+  click("attachment");
+  ASSERT_TRUE(pump_until([] { return save_dialog() != nullptr; }, kLoadLimit));
+  GtkFileChooser* dialog = save_dialog();
+  GtkWidget* name = name_field(dialog);
+  ASSERT_NE(name, nullptr);
+  EXPECT_FALSE(gtk_widget_is_sensitive(name));
+  EXPECT_FALSE(gtk_widget_is_sensitive(accept_button(dialog)));
+  test::press_key(GTK_WIDGET(dialog), GDK_KEY_Return);
+  // An answer that still reaches the dialog then, as a script's click would, counts not.
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  settle();
+  EXPECT_EQ(save_dialog(), dialog);
+  EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
+
+  EXPECT_TRUE(pump_until([&] { return gtk_widget_is_sensitive(name); }, kLoadLimit));
+  EXPECT_TRUE(gtk_widget_is_sensitive(accept_button(dialog)));
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(dialog)), name) << "the name field has the keys";
+  test::press_key(GTK_WIDGET(dialog), GDK_KEY_Return);
+  EXPECT_TRUE(pump_until(
+      [&] { return read_bytes(download_folder() / "Bericht.txt") == "Bericht vom Server\n"; },
+      kLoadLimit));
+}
+
+// A button press as the desktop delivers it: through GTK's main handler, which sends it to the
+// modal dialog of the window's group instead, if there is one.
+void press_on_window(GtkWidget* window) {
+  GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+  event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  event->button.button = 1;
+  event->button.x = 2;
+  event->button.y = 2;
+  event->button.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(
+      event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
+// A save dialog holds its own window only: the selection window keeps taking clicks.
+TEST_F(ServerWindowGuardsTest, SaveDialogIsModalToItsWindowOnly) {
+  open("/downloads");
+  GtkWidget* server_window = gtk_widget_get_toplevel(GTK_WIDGET(view()));
+  open_selection_window("about:blank");
+  GtkWidget* selection_window = GTK_WIDGET(test::toplevel_titled("Auswahl"));
+  ASSERT_NE(selection_window, nullptr);
+  ASSERT_NE(selection_window, server_window);
+  std::map<GtkWidget*, int> presses;
+  for (GtkWidget* window : {server_window, selection_window}) {
+    g_signal_connect(window, "button-press-event",
+                     G_CALLBACK(+[](GtkWidget* pressed, GdkEvent*, gpointer data) {
+                       ++(*static_cast<std::map<GtkWidget*, int>*>(data))[pressed];
+                       return FALSE;
+                     }),
+                     &presses);
+  }
+  label_ = server_window_label(kId);
+  click_with_pointer(GTK_WIDGET(descendant_of_type(server_window, WEBKIT_TYPE_WEB_VIEW)));
+  script_click("attachment");
+  GtkFileChooser* dialog = wait_for_save_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialog)));
+
+  press_on_window(selection_window);
+  press_on_window(server_window);
+  EXPECT_GT(presses[selection_window], 0);
+  EXPECT_EQ(presses[server_window], 0) << "the dialog holds its own window";
+
+  press_cancel(dialog);
+  settle();
+  press_on_window(server_window);
+  EXPECT_GT(presses[server_window], 0);
+  for (GtkWidget* window : {server_window, selection_window}) {
+    g_signal_handlers_disconnect_by_data(window, &presses);
+  }
+}
+
+// What the print dialogs showed: they run a loop of their own inside the page's print(), so
+// they are looked at, and cancelled, from a timer of that loop.
+struct PrintDialogs {
+  GtkWindow* parent;
+  int shown = 0;
+  bool buttons_quiet = false;  // of the last one: the row with its print button
+  guint timer = 0;
+
+  explicit PrintDialogs(GtkWidget* window) : parent(GTK_WINDOW(window)) {
+    timer = g_timeout_add(20, on_tick, this);
+  }
+  ~PrintDialogs() { g_source_remove(timer); }
+  PrintDialogs(const PrintDialogs&) = delete;
+  PrintDialogs& operator=(const PrintDialogs&) = delete;
+
+  static gboolean on_tick(gpointer data) {
+    auto* seen = static_cast<PrintDialogs*>(data);
+    GtkWindow* dialog = visible_window([&](GtkWindow* w) {
+      return GTK_IS_DIALOG(w) && gtk_window_get_transient_for(w) == seen->parent;
+    });
+    if (dialog != nullptr) {
+      ++seen->shown;
+      GtkWidget* print = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+      seen->buttons_quiet =
+          print != nullptr && !gtk_widget_is_sensitive(gtk_widget_get_parent(print));
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    }
+    return G_SOURCE_CONTINUE;
+  }
+};
+
+// The user closes the window while the print dialog a page raised holds it: both go.
+TEST_F(ServerWindowGuardsTest, WindowClosesOverThePrintDialog) {
+  open("/find");
+  struct Closing {
+    GtkWidget* window;
+    bool requested = false;
+  } closing{gtk_widget_get_toplevel(GTK_WIDGET(view()))};
+  const guint timer = g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        auto* what = static_cast<Closing*>(data);
+        if (what->requested || visible_window([&](GtkWindow* w) {
+                                 return GTK_IS_DIALOG(w) &&
+                                        gtk_window_get_transient_for(w) == GTK_WINDOW(what->window);
+                               }) == nullptr) {
+          return G_SOURCE_CONTINUE;
+        }
+        request_close(what->window);
+        what->requested = true;
+        return G_SOURCE_CONTINUE;
+      },
+      &closing);
+  click_with_pointer(GTK_WIDGET(view()));
+  run("print()");
+  EXPECT_TRUE(pump_until([&] { return closing.requested && view() == nullptr; }, kLoadLimit));
+  g_source_remove(timer);
+  EXPECT_EQ(visible_window([](GtkWindow* w) { return GTK_IS_DIALOG(w); }), nullptr);
+}
+
+// The report's loop of print(): nothing without the user's press, one dialog on a press, with
+// its print button quiet at first, and nothing again after its cancel until the next press.
+// The program's own Ctrl+P always prints.
+TEST_F(ServerWindowGuardsTest, PagePrintsOnlyOnTheUsersPress) {
+  open("/find");
+  PrintDialogs dialogs(gtk_widget_get_toplevel(GTK_WIDGET(view())));
+  int step = 0;
+  const auto page_prints = [&] {
+    const std::string title = "gedruckt " + std::to_string(++step);
+    run("print(); document.title = '" + title + "'");
+    EXPECT_TRUE(pump_until([&] { return page_title() == title; }, kLoadLimit)) << page_title();
+  };
+
+  page_prints();
+  page_prints();
+  EXPECT_EQ(dialogs.shown, 0);
+
+  click_with_pointer(GTK_WIDGET(view()));
+  page_prints();
+  EXPECT_EQ(dialogs.shown, 1);
+  EXPECT_TRUE(dialogs.buttons_quiet);
+  page_prints();  // right after the cancel
+  page_prints();
+  EXPECT_EQ(dialogs.shown, 1);
+
+  click_with_pointer(GTK_WIDGET(view()));
+  page_prints();
+  EXPECT_EQ(dialogs.shown, 2);
+
+  press(GDK_KEY_p, GDK_CONTROL_MASK);
+  EXPECT_TRUE(pump_until([&] { return dialogs.shown == 3; }, kLoadLimit));
+  EXPECT_FALSE(dialogs.buttons_quiet) << "the user's own print is no page's";
+  page_prints();
+  EXPECT_EQ(dialogs.shown, 3) << "the user's print used no press for the page";
+}
+
 // A frame of another origin in the server's page gets neither a dialog nor a file, whichever
 // way it tries; the server's own links beside it still ask, except the data: link, which names
 // no origin and so cannot be told from the frame's.
@@ -301,21 +642,10 @@ TEST_F(ServerWindowGuardsTest, ForeignFrameCannotDownload) {
 // "Abbrechen" to stop it, and once complete its size with the buttons to open it.
 TEST_F(ServerWindowGuardsTest, SavedDownloadsAreListedWithProgress) {
   open("/downloads");
-  GtkWidget* title_bar =
-      gtk_window_get_titlebar(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view()))));
-  GtkWidget* button = nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(title_bar));
-  for (GList* it = children; it != nullptr; it = it->next) {
-    const char* tip = gtk_widget_get_tooltip_text(GTK_WIDGET(it->data));
-    if (GTK_IS_MENU_BUTTON(it->data) && tip != nullptr && std::string(tip) == "Downloads") {
-      button = GTK_WIDGET(it->data);
-    }
-  }
-  g_list_free(children);
+  GtkWidget* button = downloads_button();
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(gtk_widget_get_visible(button));
-  GtkWidget* list =
-      gtk_bin_get_child(GTK_BIN(gtk_menu_button_get_popover(GTK_MENU_BUTTON(button))));
+  GtkWidget* list = downloads_list();
   const auto shows = [&](const std::vector<std::string>& texts) {
     return pump_until([&] { return test::visible_texts(list) == texts; }, kLoadLimit);
   };
@@ -362,12 +692,11 @@ TEST_F(ServerWindowGuardsTest, SelectionWindowRefusesPermissionsWithoutAsking) {
 // action), but only the user's own input opens fullscreen.
 TEST_F(ServerWindowGuardsTest, FullscreenOnlyAfterTheUsersOwnInput) {
   open("/fullscreen");
-  click("full");
+  script_click("full");
   EXPECT_TRUE(pump_until([&] { return page_title() == "kein Vollbild"; }, kLoadLimit))
       << page_title();
   EXPECT_EQ(fullscreen_notice_shown(), std::nullopt);
 
-  click_with_pointer(GTK_WIDGET(view()));
   click("full");
   EXPECT_TRUE(pump_until([&] { return page_title() == "Vollbild"; }, kLoadLimit)) << page_title();
   EXPECT_EQ(fullscreen_notice_shown(), fullscreen_notice(origin_));
@@ -397,6 +726,7 @@ TEST_F(ServerWindowGuardsTest, PopupOfTheServerAsksBeforeDownloading) {
         return uri != nullptr && !webkit_web_view_is_loading(popup) && uri == origin_ + "/";
       },
       kLoadLimit));
+  click_with_pointer(GTK_WIDGET(popup));
   webkit_web_view_evaluate_javascript(
       popup,
       "const link = document.createElement('a');"

@@ -28,8 +28,7 @@ class ServerWindowPermissionsTest : public ServerWindowFixture {
         GTK_LABEL(descendant_of_type(gtk_info_bar_get_content_area(shown), GTK_TYPE_LABEL)));
   }
 
-  // Clicks the bar's button with this label, as the user does.
-  void answer(const std::string& button_label) {
+  GtkWidget* button(const std::string& button_label) {
     GList* buttons = gtk_container_get_children(GTK_CONTAINER(gtk_info_bar_get_action_area(bar())));
     GtkWidget* found = nullptr;
     for (GList* it = buttons; it != nullptr; it = it->next) {
@@ -38,7 +37,14 @@ class ServerWindowPermissionsTest : public ServerWindowFixture {
       }
     }
     g_list_free(buttons);
+    return found;
+  }
+
+  // Clicks the bar's button with this label, as the user does once it takes clicks.
+  void answer(const std::string& button_label) {
+    GtkWidget* found = button(button_label);
     ASSERT_NE(found, nullptr) << button_label;
+    ASSERT_TRUE(pump_until([&] { return gtk_widget_is_sensitive(found); }, kLoadLimit));
     gtk_button_clicked(GTK_BUTTON(found));
   }
 
@@ -115,6 +121,31 @@ TEST_F(ServerWindowPermissionsTest, ResetForgetsTheDecisions) {
   wait_for_title("Abfrage prompt");
   run("ask()");
   wait_for_question(kNotifications);
+}
+
+// A double-click on a page button under the place where "Erlauben" appears answers nothing:
+// the buttons take no click until the bar has been shown for a while, for each new question.
+TEST_F(ServerWindowPermissionsTest, BarIgnoresClicksRightAfterItAppears) {
+  open("/permissions");
+  run("ask()");
+  wait_for_question(kNotifications);
+  GtkWidget* allow = button("Erlauben");
+  ASSERT_NE(allow, nullptr);
+  EXPECT_FALSE(gtk_widget_is_sensitive(allow));
+  EXPECT_FALSE(gtk_widget_is_sensitive(button("Blockieren")));
+  // What still reaches the bar while it is insensitive, a script's click included, counts not.
+  gtk_button_clicked(GTK_BUTTON(allow));
+  EXPECT_EQ(question(), kNotifications);
+  EXPECT_FALSE(fs::exists(decisions_file()));
+
+  answer("Erlauben");
+  wait_for_question(kGeolocation);
+  EXPECT_FALSE(gtk_widget_is_sensitive(button("Blockieren"))) << "a new question starts again";
+  gtk_button_clicked(GTK_BUTTON(button("Blockieren")));
+  EXPECT_EQ(question(), kGeolocation);
+  answer("Blockieren");
+  wait_for_title(kAfterDecisions);
+  EXPECT_EQ(text_of(decisions_file()), "notifications allow\ngeolocation block\n");
 }
 
 // Decisions that the file does not hold in its exact form are no decisions.
