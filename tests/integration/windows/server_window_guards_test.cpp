@@ -48,8 +48,9 @@ std::vector<std::string> downloaded_files() {
   return names;
 }
 
+// Gives a download or dialog that must not come the time to show itself.
 void settle() {
-  pump_until([] { return false; }, 1500ms);
+  test::pump_for(1500ms);
 }
 
 GtkFileChooser* save_dialog() {
@@ -157,12 +158,6 @@ class ServerWindowGuardsTest : public ServerWindowFixture {
     pump_until([] { return save_dialog() == nullptr; });
   }
 
-  void open(const std::string& path) {
-    ServerWindowFixture::open(path);
-    // The blob link and the frame are made by script and by a second load.
-    settle();
-  }
-
   void click(const std::string& id) { run("document.getElementById('" + id + "').click()"); }
   void click_in_frame(const std::string& id) {
     run("document.getElementById('frame').contentWindow.postMessage('" + id + "', '*')");
@@ -170,8 +165,7 @@ class ServerWindowGuardsTest : public ServerWindowFixture {
 
   // The dialog once it shows its folder, which it reads in the background.
   GtkFileChooser* wait_for_save_dialog() {
-    pump_until([] { return save_dialog() != nullptr && !current_folder(save_dialog()).empty(); },
-               kLoadLimit);
+    pump_until([] { return save_dialog() != nullptr && !current_folder(save_dialog()).empty(); });
     return save_dialog();
   }
 
@@ -215,8 +209,8 @@ TEST_F(ServerWindowGuardsTest, EveryDownloadWaitsForTheSaveDialog) {
     EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
 
     press_cancel(dialog);
+    EXPECT_TRUE(pump_until([] { return save_dialog() == nullptr; }));
     settle();
-    EXPECT_EQ(save_dialog(), nullptr);
     EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
   }
 }
@@ -229,7 +223,7 @@ TEST_F(ServerWindowGuardsTest, AcceptedDownloadAppearsUnderTheChosenNameWhenComp
   gtk_file_chooser_set_current_name(dialog, "Quartal.txt");
   press_save(dialog);
   const auto saved = download_folder() / "Quartal.txt";
-  EXPECT_TRUE(pump_until([&] { return read_bytes(saved) == "Bericht vom Server\n"; }, kLoadLimit));
+  EXPECT_TRUE(pump_until([&] { return read_bytes(saved) == "Bericht vom Server\n"; }));
   settle();
   // The temporary file the engine wrote into is gone with the move.
   EXPECT_EQ(downloaded_files(), std::vector<std::string>{"Quartal.txt"});
@@ -255,8 +249,7 @@ TEST_F(ServerWindowGuardsTest, ExistingFileIsReplacedOnlyAfterTheUserAgreed) {
   dialog = wait_for_save_dialog();
   ASSERT_NE(dialog, nullptr);
   press_save(dialog, GTK_RESPONSE_ACCEPT);
-  EXPECT_TRUE(
-      pump_until([&] { return read_bytes(existing) == "Bericht vom Server\n"; }, kLoadLimit));
+  EXPECT_TRUE(pump_until([&] { return read_bytes(existing) == "Bericht vom Server\n"; }));
   settle();
   EXPECT_EQ(downloaded_files(), std::vector<std::string>{"Bericht.txt"});
 }
@@ -275,6 +268,7 @@ TEST_F(ServerWindowGuardsTest, ClosingTheWindowTakesItsSaveDialogAlong) {
 // way it tries; the server's own links beside it still ask, except the data: link, which names
 // no origin and so cannot be told from the frame's.
 TEST_F(ServerWindowGuardsTest, ForeignFrameCannotDownload) {
+  // The page's load ends after its frame's: the frame's links and its listener are in place.
   open("/downloads-framed");
   ASSERT_EQ(requests_from("other.example", "/download-frame"), 1);
   for (const std::string link : {"attachment", "named", "data", "blob"}) {
@@ -285,7 +279,7 @@ TEST_F(ServerWindowGuardsTest, ForeignFrameCannotDownload) {
     EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
   }
   // The frame did click: the links that reach its server were requested.
-  EXPECT_EQ(requests_from("other.example", "/attachment"), 1);
+  EXPECT_TRUE(pump_until([&] { return requests_from("other.example", "/attachment") == 1; }));
 
   struct Case {
     std::string link;
@@ -326,7 +320,7 @@ TEST_F(ServerWindowGuardsTest, SavedDownloadsAreListedWithProgress) {
   GtkWidget* list =
       gtk_bin_get_child(GTK_BIN(gtk_menu_button_get_popover(GTK_MENU_BUTTON(button))));
   const auto shows = [&](const std::vector<std::string>& texts) {
-    return pump_until([&] { return test::visible_texts(list) == texts; }, kLoadLimit);
+    return pump_until([&] { return test::visible_texts(list) == texts; });
   };
 
   click("slow");
@@ -354,8 +348,7 @@ TEST_F(ServerWindowGuardsTest, SavedDownloadsAreListedWithProgress) {
 TEST_F(ServerWindowGuardsTest, SelectionWindowRefusesPermissionsWithoutAsking) {
   open_selection_window(origin_ + "/permissions");
   ASSERT_TRUE(shell_->evaluate_script("selector", "ask()").ok());
-  EXPECT_TRUE(pump_until([&] { return page_title().starts_with("denied"); }, kLoadLimit))
-      << page_title();
+  EXPECT_TRUE(pump_until([&] { return page_title().starts_with("denied"); })) << page_title();
   // The engine answers "prompt" for camera and microphone until the page has asked for them,
   // whatever the program says, so that a page cannot learn a refusal it never met.
   EXPECT_EQ(page_title(),
@@ -372,18 +365,16 @@ TEST_F(ServerWindowGuardsTest, SelectionWindowRefusesPermissionsWithoutAsking) {
 TEST_F(ServerWindowGuardsTest, FullscreenOnlyAfterTheUsersOwnInput) {
   open("/fullscreen");
   click("full");
-  EXPECT_TRUE(pump_until([&] { return page_title() == "kein Vollbild"; }, kLoadLimit))
-      << page_title();
+  EXPECT_TRUE(pump_until([&] { return page_title() == "kein Vollbild"; })) << page_title();
   EXPECT_EQ(fullscreen_notice_shown(), std::nullopt);
 
   click_with_pointer(GTK_WIDGET(view()));
   click("full");
-  EXPECT_TRUE(pump_until([&] { return page_title() == "Vollbild"; }, kLoadLimit)) << page_title();
+  EXPECT_TRUE(pump_until([&] { return page_title() == "Vollbild"; })) << page_title();
   EXPECT_EQ(fullscreen_notice_shown(), fullscreen_notice(origin_));
 
   press_escape(gtk_widget_get_toplevel(GTK_WIDGET(view())));
-  EXPECT_TRUE(pump_until([&] { return page_title() == "kein Vollbild"; }, kLoadLimit))
-      << page_title();
+  EXPECT_TRUE(pump_until([&] { return page_title() == "kein Vollbild"; })) << page_title();
   EXPECT_EQ(fullscreen_notice_shown(), std::nullopt);
 }
 
@@ -393,19 +384,17 @@ TEST_F(ServerWindowGuardsTest, PopupOfTheServerAsksBeforeDownloading) {
   WebKitWebView* opener = view();
   click("same");
   WebKitWebView* popup = nullptr;
-  ASSERT_TRUE(pump_until(
-      [&] {
-        GtkWindow* window = visible_window([&](GtkWindow* w) {
-          auto* found = descendant_of_type(GTK_WIDGET(w), WEBKIT_TYPE_WEB_VIEW);
-          return found != nullptr && found != GTK_WIDGET(opener);
-        });
-        popup = window != nullptr
-                    ? WEBKIT_WEB_VIEW(descendant_of_type(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW))
-                    : nullptr;
-        const char* uri = popup != nullptr ? webkit_web_view_get_uri(popup) : nullptr;
-        return uri != nullptr && !webkit_web_view_is_loading(popup) && uri == origin_ + "/";
-      },
-      kLoadLimit));
+  ASSERT_TRUE(pump_until([&] {
+    GtkWindow* window = visible_window([&](GtkWindow* w) {
+      auto* found = descendant_of_type(GTK_WIDGET(w), WEBKIT_TYPE_WEB_VIEW);
+      return found != nullptr && found != GTK_WIDGET(opener);
+    });
+    popup = window != nullptr
+                ? WEBKIT_WEB_VIEW(descendant_of_type(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW))
+                : nullptr;
+    const char* uri = popup != nullptr ? webkit_web_view_get_uri(popup) : nullptr;
+    return uri != nullptr && !webkit_web_view_is_loading(popup) && uri == origin_ + "/";
+  }));
   webkit_web_view_evaluate_javascript(
       popup,
       "const link = document.createElement('a');"
@@ -432,8 +421,7 @@ TEST_F(ServerWindowGuardsTest, SelectionWindowNeitherDownloadsNorGoesFullscreen)
                             "link.href = 'data:text/plain,Daten'; link.download = 'x.txt';"
                             "document.documentElement.append(link); link.click();")
           .ok());
-  EXPECT_TRUE(pump_until([&] { return page_title() == "Vollbild false"; }, kLoadLimit))
-      << page_title();
+  EXPECT_TRUE(pump_until([&] { return page_title() == "Vollbild false"; })) << page_title();
   settle();
   EXPECT_EQ(save_dialog(), nullptr);
   EXPECT_EQ(downloaded_files(), std::vector<std::string>{});

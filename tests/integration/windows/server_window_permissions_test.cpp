@@ -43,11 +43,11 @@ class ServerWindowPermissionsTest : public ServerWindowFixture {
   }
 
   void wait_for_question(const std::string& text) {
-    EXPECT_TRUE(pump_until([&] { return question() == text; }, kLoadLimit)) << question();
+    EXPECT_TRUE(pump_until([&] { return question() == text; })) << question();
   }
 
   void wait_for_title(const std::string& title) {
-    EXPECT_TRUE(pump_until([&] { return page_title() == title; }, kLoadLimit)) << page_title();
+    EXPECT_TRUE(pump_until([&] { return page_title() == title; })) << page_title();
   }
 
   GtkWidget* site_permissions_button() {
