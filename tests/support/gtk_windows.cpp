@@ -16,6 +16,10 @@ bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds lim
   return true;
 }
 
+void pump_for(std::chrono::milliseconds span) {
+  pump_until([] { return false; }, span);
+}
+
 GtkWindow* toplevel_titled(const std::string& title) {
   GtkWindow* found = nullptr;
   GList* all = gtk_window_list_toplevels();

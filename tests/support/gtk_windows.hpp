@@ -9,10 +9,17 @@
 
 namespace verdanta::test {
 
+// How long a test waits for what must come: a ceiling for a loaded machine, where the web and
+// network processes of a new view can take many seconds. On an idle one, waits end far sooner.
+inline constexpr std::chrono::seconds kPatience{30};
+
 // Turns the default main loop on the calling (UI) thread until `done` holds or `limit` has
 // passed; false when it did not come true in time.
-bool pump_until(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(5));
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = kPatience);
+
+// Turns the default main loop for `span`: gives work that must not happen (a stray call, a
+// second window) the time to show itself before a test says it did not.
+void pump_for(std::chrono::milliseconds span);
 
 // The last top-level window with this title, or nullptr.
 GtkWindow* toplevel_titled(const std::string& title);

@@ -88,10 +88,11 @@ const char* certificate_name(Certificate certificate) {
   return "server";
 }
 
-// Reads the server's first line ("PORT n") within a few seconds.
+// Reads the server's first line ("PORT n"); Python and the certificates can take a while to
+// load on a busy machine.
 int read_port(int fd) {
   std::string line;
-  constexpr int kStartLimitMs = 15000;
+  constexpr int kStartLimitMs = 30000;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartLimitMs);
   while (line.find('\n') == std::string::npos) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -232,7 +233,8 @@ void TestServer::configure(const std::string& behaviour_json) const {
 std::vector<std::string> TestServer::log_lines() const {
   std::ifstream file(folder_ + "/requests.log");
   std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) {
+  // A last line without its newline is still being written; the next look reads it whole.
+  for (std::string line; std::getline(file, line) && !file.eof();) {
     lines.push_back(line);
   }
   return lines;

@@ -6,6 +6,7 @@ import { once } from 'node:events';
 import { writeFile } from 'node:fs/promises';
 import zlib from 'node:zlib';
 import x11 from 'x11';
+import { PATIENCE } from './patience.mjs';
 
 const IS_VIEWABLE = 2;
 // Key codes of Xvfb's built-in keyboard map.
@@ -134,7 +135,7 @@ export class Display {
     return found;
   }
 
-  async waitForWindow(test, what, timeout = 20000) {
+  async waitForWindow(test, what, timeout = PATIENCE) {
     const deadline = Date.now() + timeout;
     let seen = [];
     while (Date.now() < deadline) {
@@ -146,7 +147,7 @@ export class Display {
     throw new Error(`no window ${what} appeared; windows: ${JSON.stringify(seen.map((w) => w.title))}`);
   }
 
-  async waitForNoWindow(test, what, timeout = 20000) {
+  async waitForNoWindow(test, what, timeout = PATIENCE) {
     const deadline = Date.now() + timeout;
     while (Date.now() < deadline) {
       if (!(await this.windows()).some(test)) return;

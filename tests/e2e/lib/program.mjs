@@ -7,11 +7,12 @@ import path from 'node:path';
 import { By, WebDriver, until } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 import { within } from './world.mjs';
+import { PATIENCE } from './patience.mjs';
 
 const DRIVER = '/usr/bin/WebKitWebDriver';
 const FIRST_PORT = 4444;
 
-async function waitForDriver(port, timeout = 10000) {
+async function waitForDriver(port, timeout = PATIENCE) {
   const deadline = Date.now() + timeout;
   for (;;) {
     try {
@@ -80,7 +81,7 @@ export class Program {
     return found;
   }
 
-  async findProcess(timeout = 10000) {
+  async findProcess(timeout = PATIENCE) {
     const deadline = Date.now() + timeout;
     do {
       const [pid] = await this.programProcesses();
@@ -100,7 +101,7 @@ export class Program {
     }
   }
 
-  async waitForExit(timeout = 30000) {
+  async waitForExit(timeout = PATIENCE) {
     const deadline = Date.now() + timeout;
     while (this.running) {
       if (Date.now() > deadline) throw new Error('the program did not end');
@@ -114,7 +115,7 @@ export class Program {
     return this.session.findElement(By.id(id));
   }
 
-  async waitVisible(id, timeout = 15000) {
+  async waitVisible(id, timeout = PATIENCE) {
     const element = await this.session.wait(until.elementLocated(By.id(id)), timeout);
     await this.session.wait(until.elementIsVisible(element), timeout, `#${id} never became visible`);
     return element;
@@ -143,7 +144,7 @@ export class Program {
   }
 
   async click(label, cardId) {
-    const deadline = Date.now() + 15000;
+    const deadline = Date.now() + PATIENCE;
     for (;;) {
       try {
         const button = await this.button(label, cardId);
@@ -157,7 +158,7 @@ export class Program {
   }
 
   // The status line once it shows something other than a progress text (those end in "…").
-  async settledStatus(timeout = 15000) {
+  async settledStatus(timeout = PATIENCE) {
     let text = '';
     await this.session.wait(
       async () => {

@@ -6,6 +6,7 @@ import https from 'node:https';
 import { randomBytes } from 'node:crypto';
 import { once } from 'node:events';
 import { hostilePage } from './hostile-site.mjs';
+import { PATIENCE } from './patience.mjs';
 
 export function newInstanceId() {
   return randomBytes(16).toString('hex');
@@ -135,7 +136,7 @@ export class VerdantaServer {
   }
 
   // The first request that passes the test, among those that came after the first `since`.
-  async waitForRequest(test, what, { since = 0, timeout = 20000 } = {}) {
+  async waitForRequest(test, what, { since = 0, timeout = PATIENCE } = {}) {
     const deadline = Date.now() + timeout;
     while (Date.now() < deadline) {
       const found = this.log.slice(since).find(test);

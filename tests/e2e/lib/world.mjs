@@ -10,6 +10,7 @@ import path from 'node:path';
 import { Display, startXvfb } from './display.mjs';
 import { Program } from './program.mjs';
 import { VerdantaServer } from './verdanta-server.mjs';
+import { PATIENCE } from './patience.mjs';
 
 const APP_ID = 'org.verdanta.Desktop';
 const POLICY_FILE = '/etc/verdanta/policy.json';
@@ -128,7 +129,7 @@ export class World {
     }
   }
 
-  async waitForOpenedAddress(address, timeout = 15000) {
+  async waitForOpenedAddress(address, timeout = PATIENCE) {
     const deadline = Date.now() + timeout;
     while (Date.now() < deadline) {
       if ((await this.openedAddresses()).includes(address)) return;
@@ -187,7 +188,7 @@ export class World {
   }
 
   // Starts the program a second time, without WebDriver, with `args`, and waits for it to end.
-  async startAgain(args = [], timeout = 20000) {
+  async startAgain(args = [], timeout = PATIENCE) {
     const child = spawn(this.binary, args, { env: this.env, stdio: ['ignore', 'ignore', 'pipe'] });
     let stderr = '';
     child.stderr.on('data', (chunk) => (stderr += chunk));
@@ -312,7 +313,7 @@ export function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
-export async function eventually(check, what, timeout = 15000) {
+export async function eventually(check, what, timeout = PATIENCE) {
   const deadline = Date.now() + timeout;
   let last;
   while (Date.now() < deadline) {

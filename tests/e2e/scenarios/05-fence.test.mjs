@@ -59,7 +59,7 @@ scenario('fence: offline page', async (world) => {
   // The server goes away: the page's next load fails and the offline page with its retry link
   // takes its place.
   await world.server.stop();
-  await eventually(async () => (await world.display.findColour(await window(), BRAND))?.count > 200, 'the offline page with its retry link', 20000);
+  await eventually(async () => (await world.display.findColour(await window(), BRAND))?.count > 200, 'the offline page with its retry link');
   assert.equal(await showsServerPage(world, await window()), false, 'the server page is gone');
   await world.checkpoint('offline');
 

@@ -19,9 +19,9 @@ fi
 certs=$VERDANTA_TEST_CERTS
 work=$(mktemp -d)
 
-# Waits for the "PORT n" line a server writes first, and prints n.
+# Waits (up to 30 s) for the "PORT n" line a server writes first, and prints n.
 port_of() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     if read -r word port <"$1" 2>/dev/null && [ "$word" = PORT ]; then
       echo "$port"
       return
@@ -46,7 +46,7 @@ touch "$work/proxy.log"
 
 # The windows' display, on a number that Xvfb picks among the free ones.
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.err" &
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ -s "$work/display" ] && break
   sleep 0.1
 done

@@ -90,7 +90,7 @@ TEST_F(CheckAgainstTestServer, StopsReadingAHugeBodyPastTheLimit) {
   EXPECT_EQ(result.error(), kNotVerdanta);
   // The server notes how its body went once the client has hung up.
   std::optional<std::string> event;
-  for (int tries = 0; tries < 100 && !event; ++tries) {
+  for (int tries = 0; tries < 600 && !event; ++tries) {  // up to 30 s
     for (const auto& line : server_->log_lines()) {
       if (line.find("body-sent") != std::string::npos) {
         event = line;

@@ -22,6 +22,17 @@ check() {  # check DESCRIPTION EXPECTED ACTUAL
     failures=$((failures + 1))
   fi
 }
+# eventually DESCRIPTION EXPECTED COMMAND...: the check once COMMAND prints EXPECTED, or after 30 s.
+eventually() {
+  local description=$1 expected=$2 actual=""
+  shift 2
+  for _ in $(seq 150); do
+    actual=$("$@")
+    [ "$actual" = "$expected" ] && break
+    sleep 0.2
+  done
+  check "$description" "$expected" "$actual"
+}
 
 # An open umask, as many desktops have it: the program must keep its files to itself anyway.
 umask 022
@@ -68,6 +79,9 @@ selection_windows() {
 }
 selection_window_id() {
   xwininfo -root -tree | grep '"Verdanta – Serverauswahl"' | head -n 1 | awk '{print $1}'
+}
+selection_window_startup_id() {
+  xprop -id "$(selection_window_id)" _NET_STARTUP_ID
 }
 start_first() {
   "$program" 2>"$root/first.err" &
@@ -116,9 +130,8 @@ check "nothing of the program's is open to others" "" \
 
 # The start-up notification id of the second start lets the first raise its window.
 hand_over "start-up id" DESKTOP_STARTUP_ID=verdanta-test_TIME4242
-check "the selection window carries the second start's id" \
-  '_NET_STARTUP_ID(UTF8_STRING) = "verdanta-test_TIME4242"' \
-  "$(xprop -id "$(selection_window_id)" _NET_STARTUP_ID)"
+eventually "the selection window carries the second start's id" \
+  '_NET_STARTUP_ID(UTF8_STRING) = "verdanta-test_TIME4242"' selection_window_startup_id
 stop_first
 
 # Without a runtime folder the instance folder is the roaming folder below a home folder whose

@@ -52,7 +52,7 @@ class ServerWindowContextMenuTest : public ServerWindowFixture {
     run("{ const box = document.getElementById('" + id +
         "').getBoundingClientRect(); document.title = '" + id +
         " ' + Math.round(box.x + 3) + ' ' + Math.round(box.y + 3); }");
-    EXPECT_TRUE(pump_until([&] { return page_title().starts_with(id + " "); }, kLoadLimit));
+    EXPECT_TRUE(pump_until([&] { return page_title().starts_with(id + " "); }));
     std::istringstream place(page_title().substr(id.size() + 1));
     double x = 0;
     double y = 0;
@@ -84,7 +84,7 @@ class ServerWindowContextMenuTest : public ServerWindowFixture {
     gtk_widget_event(GTK_WIDGET(view()), event);
     gdk_event_free(event);
     if (expect_menu) {
-      EXPECT_TRUE(pump_until([&] { return shown; }, kLoadLimit)) << "no menu for #" << id;
+      EXPECT_TRUE(pump_until([&] { return shown; })) << "no menu for #" << id;
     } else {
       EXPECT_FALSE(pump_until([&] { return shown; }, 1s)) << "a menu for #" << id;
     }
@@ -168,18 +168,15 @@ TEST_F(ServerWindowContextMenuTest, MisspeltWordsOfferGuesses) {
         "false, '" +
         c.word + " '); }");
     std::vector<std::string> guesses;
-    EXPECT_TRUE(pump_until(
-        [&] {
-          guesses.clear();
-          for (const auto& item : right_click("field-" + c.word)) {
-            if (item.action == WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS) {
-              guesses.push_back(item.label);
-            }
-          }
-          return std::find(guesses.begin(), guesses.end(), c.guess) != guesses.end();
-        },
-        kLoadLimit))
-        << ::testing::PrintToString(guesses);
+    EXPECT_TRUE(pump_until([&] {
+      guesses.clear();
+      for (const auto& item : right_click("field-" + c.word)) {
+        if (item.action == WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS) {
+          guesses.push_back(item.label);
+        }
+      }
+      return std::find(guesses.begin(), guesses.end(), c.guess) != guesses.end();
+    })) << ::testing::PrintToString(guesses);
   }
 }
 

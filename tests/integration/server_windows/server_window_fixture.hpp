@@ -30,7 +30,6 @@ using test::press_key;
 using test::pump_until;
 using test::visible_window;
 
-inline constexpr auto kLoadLimit = 10s;
 inline constexpr auto kId = "0123456789abcdef01234567";
 
 // The whole file; "" when it is missing.
@@ -70,13 +69,10 @@ class ServerWindowFixture : public ::testing::Test {
   }
 
   void wait_for_address(const std::string& path) {
-    ASSERT_TRUE(pump_until(
-        [&] {
-          return view() != nullptr && !webkit_web_view_is_loading(view()) &&
-                 shell_->current_address(label()) == origin_ + path;
-        },
-        kLoadLimit))
-        << shell_->current_address(label()).value_or("");
+    ASSERT_TRUE(pump_until([&] {
+      return view() != nullptr && !webkit_web_view_is_loading(view()) &&
+             shell_->current_address(label()) == origin_ + path;
+    })) << shell_->current_address(label()).value_or("");
   }
 
   // The selection window, with the command bridge and no server, showing `address`.
@@ -91,12 +87,10 @@ class ServerWindowFixture : public ::testing::Test {
     settings.command_bridge = true;
     ASSERT_TRUE(shell_->create_window(settings).ok());
     label_ = settings.label;
-    ASSERT_TRUE(pump_until(
-        [&] {
-          return view() != nullptr && !webkit_web_view_is_loading(view()) &&
-                 shell_->current_address(label_) == address;
-        },
-        kLoadLimit));
+    ASSERT_TRUE(pump_until([&] {
+      return view() != nullptr && !webkit_web_view_is_loading(view()) &&
+             shell_->current_address(label_) == address;
+    }));
   }
 
   // The window that scripts run in: the profile's, or the selection window once it is open.

@@ -38,7 +38,7 @@ class ServerWindowForeignTest : public ServerWindowFixture {
   }
 
   void wait_for_title(const std::string& title) {
-    EXPECT_TRUE(pump_until([&] { return page_title() == title; }, kLoadLimit)) << page_title();
+    EXPECT_TRUE(pump_until([&] { return page_title() == title; })) << page_title();
   }
 };
 
@@ -46,8 +46,7 @@ class ServerWindowForeignTest : public ServerWindowFixture {
 // it is not made, while the same frame may still open a page of the server.
 TEST_F(ServerWindowForeignTest, ForeignFrameGetsNoBlankWindow) {
   open("/opening-framed");
-  ASSERT_TRUE(
-      pump_until([&] { return requests_from("other.example", "/opening-frame") > 0; }, kLoadLimit));
+  ASSERT_TRUE(pump_until([&] { return requests_from("other.example", "/opening-frame") > 0; }));
   settle();
   tell_frame("{blank: true}");
   wait_for_title("Rahmen: zu");
@@ -56,7 +55,7 @@ TEST_F(ServerWindowForeignTest, ForeignFrameGetsNoBlankWindow) {
 
   tell_frame("{address: location.origin + '/find'}");
   wait_for_title("Rahmen: offen");
-  EXPECT_TRUE(pump_until([] { return views().size() == 2; }, kLoadLimit));
+  EXPECT_TRUE(pump_until([] { return views().size() == 2; }));
 }
 
 // The server's own page may open an about:blank window, but nothing in it acts in the server's
@@ -65,7 +64,7 @@ TEST_F(ServerWindowForeignTest, BlankWindowOfTheServerAsksForNothing) {
   open("/find");
   run("window.blank = window.open('about:blank'); document.title = blank ? 'offen' : 'zu'");
   wait_for_title("offen");
-  ASSERT_TRUE(pump_until([] { return views().size() == 2; }, kLoadLimit));
+  ASSERT_TRUE(pump_until([] { return views().size() == 2; }));
   run("blank.Notification.requestPermission().then((p) => { document.title = 'Popup: ' + p; })");
   wait_for_title("Popup: denied");
   for (WebKitWebView* shown : views()) {
@@ -78,7 +77,7 @@ TEST_F(ServerWindowForeignTest, BlankWindowOfTheServerAsksForNothing) {
 TEST_F(ServerWindowForeignTest, OneClickOpensOneWindow) {
   open("/popup-burst");
   run("document.getElementById('burst').click()");
-  EXPECT_TRUE(pump_until([] { return views().size() == 2; }, kLoadLimit));
+  EXPECT_TRUE(pump_until([] { return views().size() == 2; }));
   settle();
   EXPECT_EQ(views().size(), 2u);
 }
@@ -93,9 +92,9 @@ TEST_F(ServerWindowForeignTest, ScriptClosesOnlyWindowsItOpened) {
   EXPECT_EQ(views().size(), 1u);
 
   run("window.opened = window.open('/find')");
-  ASSERT_TRUE(pump_until([] { return views().size() == 2; }, kLoadLimit));
+  ASSERT_TRUE(pump_until([] { return views().size() == 2; }));
   run("opened.close()");
-  EXPECT_TRUE(pump_until([] { return views().size() == 1; }, kLoadLimit));
+  EXPECT_TRUE(pump_until([] { return views().size() == 1; }));
   EXPECT_TRUE(shell_->has_window(label()));
 }
 
@@ -120,13 +119,12 @@ TEST_F(ServerWindowForeignTest, ForeignFrameAsksForNoCredentials) {
   g_signal_connect(view(), "authenticate", G_CALLBACK(AskedRealms::record), &asked);
 
   run("location.href = '/auth-framed'");
-  ASSERT_TRUE(
-      pump_until([&] { return requests_from("other.example", "/needs-auth") > 0; }, kLoadLimit));
+  ASSERT_TRUE(pump_until([&] { return requests_from("other.example", "/needs-auth") > 0; }));
   settle();
   EXPECT_EQ(asked.realms, std::vector<std::string>{});
 
   run("location.href = '/auth-framed-same'");
-  EXPECT_TRUE(pump_until([&] { return !asked.realms.empty(); }, kLoadLimit));
+  EXPECT_TRUE(pump_until([&] { return !asked.realms.empty(); }));
   EXPECT_EQ(asked.realms, std::vector<std::string>{"Bitte hier das Kennwort eingeben"});
   g_signal_handlers_disconnect_by_data(view(), &asked);
 }

@@ -50,8 +50,9 @@ std::vector<std::string> downloaded_files() {
   return names;
 }
 
+// Gives a download or dialog that must not come the time to show itself.
 void settle() {
-  pump_until([] { return false; }, 1500ms);
+  test::pump_for(1500ms);
 }
 
 GtkFileChooser* save_dialog() {
@@ -137,7 +138,7 @@ void press_save(GtkFileChooser* dialog, std::optional<GtkResponseType> replace_a
         new Answer{*replace_answer}, [](gpointer data) { delete static_cast<Answer*>(data); });
   }
   GtkWidget* save = accept_button(dialog);
-  ASSERT_TRUE(pump_until([&] { return gtk_widget_is_sensitive(save); }, kLoadLimit));
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_is_sensitive(save); }));
   gtk_button_clicked(GTK_BUTTON(save));
 }
 
@@ -210,8 +211,7 @@ class ServerWindowGuardsTest : public ServerWindowFixture {
 
   // The dialog once it shows its folder, which it reads in the background.
   GtkFileChooser* wait_for_save_dialog() {
-    pump_until([] { return save_dialog() != nullptr && !current_folder(save_dialog()).empty(); },
-               kLoadLimit);
+    pump_until([] { return save_dialog() != nullptr && !current_folder(save_dialog()).empty(); });
     return save_dialog();
   }
 
@@ -222,7 +222,7 @@ class ServerWindowGuardsTest : public ServerWindowFixture {
         "; const timer = setInterval(() => { if (left-- === 0) { clearInterval(timer);"
         " document.title = '" +
         done + "'; } else { document.getElementById('named').click(); } }, 20); }");
-    EXPECT_TRUE(pump_until([&] { return page_title() == done; }, kLoadLimit)) << page_title();
+    EXPECT_TRUE(pump_until([&] { return page_title() == done; })) << page_title();
     settle();
   }
 
@@ -246,7 +246,6 @@ class ServerWindowGuardsTest : public ServerWindowFixture {
     return gtk_bin_get_child(
         GTK_BIN(gtk_menu_button_get_popover(GTK_MENU_BUTTON(downloads_button()))));
   }
-
 };
 
 // Every way of the server's page to start a download opens the save dialog in the download
@@ -279,8 +278,8 @@ TEST_F(ServerWindowGuardsTest, EveryDownloadWaitsForTheSaveDialog) {
     EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
 
     press_cancel(dialog);
+    EXPECT_TRUE(pump_until([] { return save_dialog() == nullptr; }));
     settle();
-    EXPECT_EQ(save_dialog(), nullptr);
     EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
   }
 }
@@ -293,7 +292,7 @@ TEST_F(ServerWindowGuardsTest, AcceptedDownloadAppearsUnderTheChosenNameWhenComp
   gtk_file_chooser_set_current_name(dialog, "Quartal.txt");
   press_save(dialog);
   const auto saved = download_folder() / "Quartal.txt";
-  EXPECT_TRUE(pump_until([&] { return read_bytes(saved) == "Bericht vom Server\n"; }, kLoadLimit));
+  EXPECT_TRUE(pump_until([&] { return read_bytes(saved) == "Bericht vom Server\n"; }));
   settle();
   // The temporary file the engine wrote into is gone with the move.
   EXPECT_EQ(downloaded_files(), std::vector<std::string>{"Quartal.txt"});
@@ -319,8 +318,7 @@ TEST_F(ServerWindowGuardsTest, ExistingFileIsReplacedOnlyAfterTheUserAgreed) {
   dialog = wait_for_save_dialog();
   ASSERT_NE(dialog, nullptr);
   press_save(dialog, GTK_RESPONSE_ACCEPT);
-  EXPECT_TRUE(
-      pump_until([&] { return read_bytes(existing) == "Bericht vom Server\n"; }, kLoadLimit));
+  EXPECT_TRUE(pump_until([&] { return read_bytes(existing) == "Bericht vom Server\n"; }));
   settle();
   EXPECT_EQ(downloaded_files(), std::vector<std::string>{"Bericht.txt"});
 }
@@ -352,8 +350,7 @@ TEST_F(ServerWindowGuardsTest, DownloadWithoutTheUsersInputGetsNoDialog) {
   for (int i = 0; i < 5; ++i) {
     newest.insert(newest.end(), {"Notiz.txt", why});
   }
-  EXPECT_TRUE(
-      pump_until([&] { return test::visible_texts(downloads_list()) == newest; }, kLoadLimit))
+  EXPECT_TRUE(pump_until([&] { return test::visible_texts(downloads_list()) == newest; }))
       << ::testing::PrintToString(test::visible_texts(downloads_list()));
 
   click_with_pointer(GTK_WIDGET(view()));
@@ -381,19 +378,17 @@ TEST_F(ServerWindowGuardsTest, ClickedDownloadsAskOneAtATime) {
   g_free(name);
 
   press_cancel(first);
-  ASSERT_TRUE(pump_until(
-      [&] {
-        GtkFileChooser* next = save_dialog();
-        char* proposed = next != nullptr ? gtk_file_chooser_get_current_name(next) : nullptr;
-        const bool second = proposed != nullptr && std::string(proposed) == "Notiz.txt";
-        g_free(proposed);
-        return second;
-      },
-      kLoadLimit));
+  ASSERT_TRUE(pump_until([&] {
+    GtkFileChooser* next = save_dialog();
+    char* proposed = next != nullptr ? gtk_file_chooser_get_current_name(next) : nullptr;
+    const bool second = proposed != nullptr && std::string(proposed) == "Notiz.txt";
+    g_free(proposed);
+    return second;
+  }));
   EXPECT_EQ(visible_save_dialogs(), 1);
   press_save(wait_for_save_dialog());
-  EXPECT_TRUE(pump_until(
-      [&] { return downloaded_files() == std::vector<std::string>{"Notiz.txt"}; }, kLoadLimit));
+  EXPECT_TRUE(
+      pump_until([&] { return downloaded_files() == std::vector<std::string>{"Notiz.txt"}; }));
 }
 
 // What the window manager sends when the user closes `window`, through GDK's queue.
@@ -432,7 +427,7 @@ TEST_F(ServerWindowGuardsTest, ClosingTheWindowCancelsTheDownloadsThatWait) {
 TEST_F(ServerWindowGuardsTest, SaveDialogTakesNoKeyRightAfterItAppears) {
   open("/downloads");
   click("attachment");
-  ASSERT_TRUE(pump_until([] { return save_dialog() != nullptr; }, kLoadLimit));
+  ASSERT_TRUE(pump_until([] { return save_dialog() != nullptr; }));
   GtkFileChooser* dialog = save_dialog();
   GtkWidget* name = name_field(dialog);
   ASSERT_NE(name, nullptr);
@@ -445,13 +440,12 @@ TEST_F(ServerWindowGuardsTest, SaveDialogTakesNoKeyRightAfterItAppears) {
   EXPECT_EQ(save_dialog(), dialog);
   EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
 
-  EXPECT_TRUE(pump_until([&] { return gtk_widget_is_sensitive(name); }, kLoadLimit));
+  EXPECT_TRUE(pump_until([&] { return gtk_widget_is_sensitive(name); }));
   EXPECT_TRUE(gtk_widget_is_sensitive(accept_button(dialog)));
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(dialog)), name) << "the name field has the keys";
   test::press_key(GTK_WIDGET(dialog), GDK_KEY_Return);
   EXPECT_TRUE(pump_until(
-      [&] { return read_bytes(download_folder() / "Bericht.txt") == "Bericht vom Server\n"; },
-      kLoadLimit));
+      [&] { return read_bytes(download_folder() / "Bericht.txt") == "Bericht vom Server\n"; }));
 }
 
 // A button press as the desktop delivers it: through GTK's main handler, which sends it to the
@@ -562,7 +556,7 @@ TEST_F(ServerWindowGuardsTest, WindowClosesOverThePrintDialog) {
       &closing);
   click_with_pointer(GTK_WIDGET(view()));
   run("print()");
-  EXPECT_TRUE(pump_until([&] { return closing.requested && view() == nullptr; }, kLoadLimit));
+  EXPECT_TRUE(pump_until([&] { return closing.requested && view() == nullptr; }));
   g_source_remove(timer);
   EXPECT_EQ(visible_window([](GtkWindow* w) { return GTK_IS_DIALOG(w); }), nullptr);
 }
@@ -577,7 +571,7 @@ TEST_F(ServerWindowGuardsTest, PagePrintsOnlyOnTheUsersPress) {
   const auto page_prints = [&] {
     const std::string title = "gedruckt " + std::to_string(++step);
     run("print(); document.title = '" + title + "'");
-    EXPECT_TRUE(pump_until([&] { return page_title() == title; }, kLoadLimit)) << page_title();
+    EXPECT_TRUE(pump_until([&] { return page_title() == title; })) << page_title();
   };
 
   page_prints();
@@ -597,7 +591,7 @@ TEST_F(ServerWindowGuardsTest, PagePrintsOnlyOnTheUsersPress) {
   EXPECT_EQ(dialogs.shown, 2);
 
   press(GDK_KEY_p, GDK_CONTROL_MASK);
-  EXPECT_TRUE(pump_until([&] { return dialogs.shown == 3; }, kLoadLimit));
+  EXPECT_TRUE(pump_until([&] { return dialogs.shown == 3; }));
   EXPECT_FALSE(dialogs.buttons_quiet) << "the user's own print is no page's";
   page_prints();
   EXPECT_EQ(dialogs.shown, 3) << "the user's print used no press for the page";
@@ -607,6 +601,7 @@ TEST_F(ServerWindowGuardsTest, PagePrintsOnlyOnTheUsersPress) {
 // way it tries; the server's own links beside it still ask, except the data: link, which names
 // no origin and so cannot be told from the frame's.
 TEST_F(ServerWindowGuardsTest, ForeignFrameCannotDownload) {
+  // The page's load ends after its frame's: the frame's links and its listener are in place.
   open("/downloads-framed");
   ASSERT_EQ(requests_from("other.example", "/download-frame"), 1);
   for (const std::string link : {"attachment", "named", "data", "blob"}) {
@@ -617,7 +612,7 @@ TEST_F(ServerWindowGuardsTest, ForeignFrameCannotDownload) {
     EXPECT_EQ(downloaded_files(), std::vector<std::string>{});
   }
   // The frame did click: the links that reach its server were requested.
-  EXPECT_EQ(requests_from("other.example", "/attachment"), 1);
+  EXPECT_TRUE(pump_until([&] { return requests_from("other.example", "/attachment") == 1; }));
 
   struct Case {
     std::string link;
@@ -647,7 +642,7 @@ TEST_F(ServerWindowGuardsTest, SavedDownloadsAreListedWithProgress) {
   EXPECT_FALSE(gtk_widget_get_visible(button));
   GtkWidget* list = downloads_list();
   const auto shows = [&](const std::vector<std::string>& texts) {
-    return pump_until([&] { return test::visible_texts(list) == texts; }, kLoadLimit);
+    return pump_until([&] { return test::visible_texts(list) == texts; });
   };
 
   click("slow");
@@ -675,8 +670,7 @@ TEST_F(ServerWindowGuardsTest, SavedDownloadsAreListedWithProgress) {
 TEST_F(ServerWindowGuardsTest, SelectionWindowRefusesPermissionsWithoutAsking) {
   open_selection_window(origin_ + "/permissions");
   ASSERT_TRUE(shell_->evaluate_script("selector", "ask()").ok());
-  EXPECT_TRUE(pump_until([&] { return page_title().starts_with("denied"); }, kLoadLimit))
-      << page_title();
+  EXPECT_TRUE(pump_until([&] { return page_title().starts_with("denied"); })) << page_title();
   // The engine answers "prompt" for camera and microphone until the page has asked for them,
   // whatever the program says, so that a page cannot learn a refusal it never met.
   EXPECT_EQ(page_title(),
@@ -693,17 +687,15 @@ TEST_F(ServerWindowGuardsTest, SelectionWindowRefusesPermissionsWithoutAsking) {
 TEST_F(ServerWindowGuardsTest, FullscreenOnlyAfterTheUsersOwnInput) {
   open("/fullscreen");
   script_click("full");
-  EXPECT_TRUE(pump_until([&] { return page_title() == "kein Vollbild"; }, kLoadLimit))
-      << page_title();
+  EXPECT_TRUE(pump_until([&] { return page_title() == "kein Vollbild"; })) << page_title();
   EXPECT_EQ(fullscreen_notice_shown(), std::nullopt);
 
   click("full");
-  EXPECT_TRUE(pump_until([&] { return page_title() == "Vollbild"; }, kLoadLimit)) << page_title();
+  EXPECT_TRUE(pump_until([&] { return page_title() == "Vollbild"; })) << page_title();
   EXPECT_EQ(fullscreen_notice_shown(), fullscreen_notice(origin_));
 
   press_escape(gtk_widget_get_toplevel(GTK_WIDGET(view())));
-  EXPECT_TRUE(pump_until([&] { return page_title() == "kein Vollbild"; }, kLoadLimit))
-      << page_title();
+  EXPECT_TRUE(pump_until([&] { return page_title() == "kein Vollbild"; })) << page_title();
   EXPECT_EQ(fullscreen_notice_shown(), std::nullopt);
 }
 
@@ -713,19 +705,17 @@ TEST_F(ServerWindowGuardsTest, PopupOfTheServerAsksBeforeDownloading) {
   WebKitWebView* opener = view();
   click("same");
   WebKitWebView* popup = nullptr;
-  ASSERT_TRUE(pump_until(
-      [&] {
-        GtkWindow* window = visible_window([&](GtkWindow* w) {
-          auto* found = descendant_of_type(GTK_WIDGET(w), WEBKIT_TYPE_WEB_VIEW);
-          return found != nullptr && found != GTK_WIDGET(opener);
-        });
-        popup = window != nullptr
-                    ? WEBKIT_WEB_VIEW(descendant_of_type(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW))
-                    : nullptr;
-        const char* uri = popup != nullptr ? webkit_web_view_get_uri(popup) : nullptr;
-        return uri != nullptr && !webkit_web_view_is_loading(popup) && uri == origin_ + "/";
-      },
-      kLoadLimit));
+  ASSERT_TRUE(pump_until([&] {
+    GtkWindow* window = visible_window([&](GtkWindow* w) {
+      auto* found = descendant_of_type(GTK_WIDGET(w), WEBKIT_TYPE_WEB_VIEW);
+      return found != nullptr && found != GTK_WIDGET(opener);
+    });
+    popup = window != nullptr
+                ? WEBKIT_WEB_VIEW(descendant_of_type(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW))
+                : nullptr;
+    const char* uri = popup != nullptr ? webkit_web_view_get_uri(popup) : nullptr;
+    return uri != nullptr && !webkit_web_view_is_loading(popup) && uri == origin_ + "/";
+  }));
   click_with_pointer(GTK_WIDGET(popup));
   webkit_web_view_evaluate_javascript(
       popup,
@@ -753,8 +743,7 @@ TEST_F(ServerWindowGuardsTest, SelectionWindowNeitherDownloadsNorGoesFullscreen)
                             "link.href = 'data:text/plain,Daten'; link.download = 'x.txt';"
                             "document.documentElement.append(link); link.click();")
           .ok());
-  EXPECT_TRUE(pump_until([&] { return page_title() == "Vollbild false"; }, kLoadLimit))
-      << page_title();
+  EXPECT_TRUE(pump_until([&] { return page_title() == "Vollbild false"; })) << page_title();
   settle();
   EXPECT_EQ(save_dialog(), nullptr);
   EXPECT_EQ(downloaded_files(), std::vector<std::string>{});

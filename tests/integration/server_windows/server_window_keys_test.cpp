@@ -18,8 +18,9 @@ namespace {
 constexpr auto kCtrl = GDK_CONTROL_MASK;
 constexpr auto kCtrlShift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
 
+// Gives a key's action that must not come (a closed window, a zoom) the time to show itself.
 void settle() {
-  pump_until([] { return false; }, 500ms);
+  test::pump_for(500ms);
 }
 
 class ServerWindowKeysTest : public ServerWindowFixture {
@@ -57,7 +58,7 @@ TEST_F(ServerWindowKeysTest, ReloadKeysFetchThePageAgain) {
     SCOPED_TRACE(c.name);
     const auto before = requests_for("/find").size();
     press(c.keyval, c.modifiers);
-    ASSERT_TRUE(pump_until([&] { return requests_for("/find").size() == before + 1; }, kLoadLimit));
+    ASSERT_TRUE(pump_until([&] { return requests_for("/find").size() == before + 1; }));
     wait_for_address("/find");
     // The engine asks past the cache with "Pragma: no-cache".
     const auto requests = requests_for("/find");
@@ -155,7 +156,7 @@ TEST_F(ServerWindowKeysTest, FindBarCountsAndStepsThroughMatches) {
   int found = 0;
   g_signal_connect_swapped(finder, "found-text", G_CALLBACK(+[](int* count) { ++*count; }), &found);
   const auto status_is = [&](const std::string& text) {
-    return pump_until([&] { return gtk_label_get_text(GTK_LABEL(status)) == text; }, kLoadLimit);
+    return pump_until([&] { return gtk_label_get_text(GTK_LABEL(status)) == text; });
   };
   struct Case {
     std::string search;
@@ -174,11 +175,11 @@ TEST_F(ServerWindowKeysTest, FindBarCountsAndStepsThroughMatches) {
   for (const auto modifiers : {GdkModifierType(0), GDK_SHIFT_MASK}) {
     const int before = found;
     press(GDK_KEY_Return, modifiers);
-    EXPECT_TRUE(pump_until([&] { return found > before; }, kLoadLimit));
+    EXPECT_TRUE(pump_until([&] { return found > before; }));
   }
 
   press(GDK_KEY_Escape);
-  EXPECT_TRUE(pump_until([&] { return !gtk_search_bar_get_search_mode(bar); }, kLoadLimit));
+  EXPECT_TRUE(pump_until([&] { return !gtk_search_bar_get_search_mode(bar); }));
   EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(bar)));
   EXPECT_TRUE(gtk_widget_has_focus(GTK_WIDGET(view())));
   g_signal_handlers_disconnect_by_data(finder, &found);
@@ -215,14 +216,14 @@ TEST_F(ServerWindowKeysTest, CtrlPShowsThePrintDialog) {
       },
       &seen);
   press(GDK_KEY_p, kCtrl);
-  EXPECT_TRUE(pump_until([&] { return !seen.dialog.empty(); }, kLoadLimit));
+  EXPECT_TRUE(pump_until([&] { return !seen.dialog.empty(); }));
   EXPECT_EQ(seen.dialog, "GtkPrintUnixDialog");
 }
 
 TEST_F(ServerWindowKeysTest, CtrlWClosesTheWindow) {
   open("/");
   press(GDK_KEY_w, kCtrl);
-  EXPECT_TRUE(pump_until([&] { return window() == nullptr; }, kLoadLimit));
+  EXPECT_TRUE(pump_until([&] { return window() == nullptr; }));
   EXPECT_FALSE(shell_->current_address(label()).has_value());
 }
 

@@ -17,13 +17,10 @@ TEST_F(ServerWindowMediaTest, AudioPlays) {
   open("/audio");
   run("document.getElementById('audio').play()"
       ".catch((e) => { document.title = 'abgelehnt ' + e.name; })");
-  EXPECT_TRUE(pump_until(
-      [&] {
-        const auto title = page_title();
-        return title.starts_with("Zeit ") && std::stod(title.substr(5)) >= 0.5;
-      },
-      kLoadLimit))
-      << page_title();
+  EXPECT_TRUE(pump_until([&] {
+    const auto title = page_title();
+    return title.starts_with("Zeit ") && std::stod(title.substr(5)) >= 0.5;
+  })) << page_title();
 }
 
 }  // namespace

@@ -44,16 +44,16 @@ class ServerWindowPermissionsTest : public ServerWindowFixture {
   void answer(const std::string& button_label) {
     GtkWidget* found = button(button_label);
     ASSERT_NE(found, nullptr) << button_label;
-    ASSERT_TRUE(pump_until([&] { return gtk_widget_is_sensitive(found); }, kLoadLimit));
+    ASSERT_TRUE(pump_until([&] { return gtk_widget_is_sensitive(found); }));
     gtk_button_clicked(GTK_BUTTON(found));
   }
 
   void wait_for_question(const std::string& text) {
-    EXPECT_TRUE(pump_until([&] { return question() == text; }, kLoadLimit)) << question();
+    EXPECT_TRUE(pump_until([&] { return question() == text; })) << question();
   }
 
   void wait_for_title(const std::string& title) {
-    EXPECT_TRUE(pump_until([&] { return page_title() == title; }, kLoadLimit)) << page_title();
+    EXPECT_TRUE(pump_until([&] { return page_title() == title; })) << page_title();
   }
 
   GtkWidget* site_permissions_button() {
@@ -164,10 +164,9 @@ TEST_F(ServerWindowPermissionsTest, DamagedDecisionsFileAsksAgain) {
 // in the page the server's own requests are refused without a bar too, and queries say "denied".
 TEST_F(ServerWindowPermissionsTest, ForeignFrameIsRefusedWithoutAsking) {
   open("/permissions-framed");
-  ASSERT_TRUE(pump_until([&] { return requests_from("other.example", "/permission-frame") > 0; },
-                         kLoadLimit));
+  ASSERT_TRUE(pump_until([&] { return requests_from("other.example", "/permission-frame") > 0; }));
   run("document.getElementById('frame').contentWindow.postMessage('ask', '*')");
-  EXPECT_TRUE(pump_until([&] { return page_title().starts_with("Rahmen: "); }, kLoadLimit));
+  EXPECT_TRUE(pump_until([&] { return page_title().starts_with("Rahmen: "); }));
   const std::string answers = page_title();
   EXPECT_TRUE(answers.starts_with("Rahmen: denied geolocation error 1 camera ")) << answers;
   EXPECT_NE(answers, "Rahmen: denied geolocation error 1 camera") << "the camera was given";

@@ -38,9 +38,6 @@ using namespace std::chrono_literals;
 using test::pump_until;
 using test::toplevel_titled;
 
-// A new web view starts its own web and network processes; its first load takes a while.
-constexpr auto kLoadLimit = 10s;
-
 constexpr auto kId = "0123456789abcdef01234567";
 // The instance id the test server answers with unless told otherwise.
 constexpr auto kInstance = "0123456789abcdef0123456789abcdef";
@@ -89,7 +86,7 @@ std::vector<std::string> opened_addresses() {
 
 // Gives stray work (an external opening that should not happen) the time to show itself.
 void settle() {
-  pump_until([] { return false; }, 1500ms);
+  test::pump_for(1500ms);
 }
 
 template <class Found>
@@ -258,12 +255,10 @@ class ServerWindowTest : public testing::Test {
       std::lock_guard guard(lock);
       reply = std::move(answer);
     });
-    EXPECT_TRUE(pump_until(
-        [&] {
-          std::lock_guard guard(lock);
-          return reply.has_value();
-        },
-        kLoadLimit));
+    EXPECT_TRUE(pump_until([&] {
+      std::lock_guard guard(lock);
+      return reply.has_value();
+    }));
     std::lock_guard guard(lock);
     return reply.value_or(commands::Reply::failure("no answer"));
   }
@@ -279,13 +274,11 @@ class ServerWindowTest : public testing::Test {
 
   // Waits until the server window shows `address` and has finished loading it.
   bool shows(const std::string& address) {
-    return pump_until(
-        [&] {
-          WebKitWebView* web_view = view();
-          return web_view != nullptr && !webkit_web_view_is_loading(web_view) &&
-                 shell_->current_address(label()).value_or("") == address;
-        },
-        kLoadLimit);
+    return pump_until([&] {
+      WebKitWebView* web_view = view();
+      return web_view != nullptr && !webkit_web_view_is_loading(web_view) &&
+             shell_->current_address(label()).value_or("") == address;
+    });
   }
 
   void go_to(const std::string& path) {
@@ -332,14 +325,12 @@ class ServerWindowTest : public testing::Test {
     EXPECT_TRUE(
         shell_->evaluate_script(label(), "window.popup = window.open('" + path + "')").ok());
     WebKitWebView* popup = nullptr;
-    const bool shown = pump_until(
-        [&] {
-          const auto popups = popup_windows();
-          popup = popups.size() == 1 ? view_of(popups[0]) : nullptr;
-          return popup != nullptr && !webkit_web_view_is_loading(popup) &&
-                 address_of(popup) == origin_ + path;
-        },
-        kLoadLimit);
+    const bool shown = pump_until([&] {
+      const auto popups = popup_windows();
+      popup = popups.size() == 1 ? view_of(popups[0]) : nullptr;
+      return popup != nullptr && !webkit_web_view_is_loading(popup) &&
+             address_of(popup) == origin_ + path;
+    });
     return shown ? popup : nullptr;
   }
 
@@ -362,8 +353,7 @@ TEST_F(ServerWindowTest, OpensTheServerInATitledWindowWithItsOwnBrowserData) {
 
   // The start page set a cookie: it is kept in the profile's own folder and nowhere in the
   // selection window's.
-  EXPECT_TRUE(
-      pump_until([&] { return holds_test_cookie(data_folder() / "profiles" / kId); }, kLoadLimit));
+  EXPECT_TRUE(pump_until([&] { return holds_test_cookie(data_folder() / "profiles" / kId); }));
   EXPECT_TRUE(fs::is_directory(data_folder() / "selector"));
   EXPECT_FALSE(holds_test_cookie(data_folder() / "selector"));
 }
@@ -471,7 +461,7 @@ TEST_F(ServerWindowTest, PopupShowsTheOfflinePageWhenTheServerIsGone) {
   ASSERT_NE(popup, nullptr);
   server_.reset();
   ASSERT_TRUE(shell_->evaluate_script(label(), "popup.location.reload()").ok());
-  EXPECT_TRUE(pump_until([&] { return address_of(popup) == offline_address(origin_); }, kLoadLimit))
+  EXPECT_TRUE(pump_until([&] { return address_of(popup) == offline_address(origin_); }))
       << address_of(popup);
   EXPECT_EQ(shell_->current_address(label()), origin_ + "/popup");
 }
@@ -483,8 +473,7 @@ TEST_F(ServerWindowTest, WithoutAClickNothingIsHandedOverAndThePageStays) {
   const auto foreign_requests = requests_for_host("other.example");
   go_to("/no-click");
   // The loop ends by trying the foreign origin.
-  EXPECT_TRUE(pump_until([&] { return requests_for_host("other.example") > foreign_requests; },
-                         kLoadLimit));
+  EXPECT_TRUE(pump_until([&] { return requests_for_host("other.example") > foreign_requests; }));
   settle();
   EXPECT_EQ(opened_addresses(), std::vector<std::string>{});
   EXPECT_EQ(shell_->current_address(label()), origin_ + "/no-click");

@@ -331,7 +331,7 @@ TEST_F(GtkShellTest, CrossOriginFrameInTheSelectionPageCannotReachTheBridge) {
   ASSERT_TRUE(pump_until([&] { return !report().empty(); }));
   EXPECT_EQ(report(), "undefined,undefined,blocked");
   // Give a stray call the time to arrive, had it been relayed.
-  pump_until([] { return false; });
+  test::pump_for(5s);
   EXPECT_TRUE(calls().empty());
 }
 
@@ -407,7 +407,7 @@ TEST_F(GtkShellTest, NavigationHookDecidesTopLevelNavigationsOnly) {
   ASSERT_TRUE(shell_->evaluate_script("server-fence", "location.href = '" + foreign + "'").ok());
   ASSERT_TRUE(pump_until([&] { return asked.size() == 2; }));
   EXPECT_EQ(asked[1], foreign);
-  pump_until([] { return false; });
+  test::pump_for(5s);
   EXPECT_EQ(shell_->current_address("server-fence"), server_.base() + "/framed.html");
 
   ASSERT_TRUE(shell_->evaluate_script("server-fence", "location.href = 'mailto:a@b.example'").ok());
@@ -503,9 +503,11 @@ TEST_F(GtkShellTest, InnerSizeAndMinimumAreTheWebViewsOwn) {
   })) << gtk_widget_get_allocated_width(view)
       << "x" << gtk_widget_get_allocated_height(view);
   gtk_window_resize(toplevel_titled("Test sized"), 50, 50);
-  pump_until([] { return false; });
-  EXPECT_EQ(gtk_widget_get_allocated_width(view), 300);
-  EXPECT_EQ(gtk_widget_get_allocated_height(view), 200);
+  EXPECT_TRUE(pump_until([&] {
+    return gtk_widget_get_allocated_width(view) == 300 &&
+           gtk_widget_get_allocated_height(view) == 200;
+  })) << gtk_widget_get_allocated_width(view)
+      << "x" << gtk_widget_get_allocated_height(view);
 }
 
 GdkRGBA title_bar_background(GtkWindow* window) {
@@ -534,18 +536,34 @@ TEST_F(GtkShellTest, TitleBarTakesTheColourAndGivesItBack) {
   EXPECT_TRUE(gdk_rgba_equal(&theme, &restored));
 }
 
+// Whether the window shows the place and size that WindowGeometryComesBackForTheSameLabel gives it.
+bool at_the_place_moved_to(GtkWindow* window) {
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(window, &x, &y);
+  gtk_window_get_size(window, &width, &height);
+  return x == 123 && y == 87 && width == 640 && height == 480;
+}
+
 TEST_F(GtkShellTest, WindowGeometryComesBackForTheSameLabel) {
   open_and_wait(settings("remembered", kAsset));
   GtkWindow* first = toplevel_titled("Test remembered");
+  // The shell keeps what the window shows at each configure event; this handler runs after the
+  // shell's, so the event that shows it moved and resized has been kept.
+  struct Seen {
+    GtkWindow* window;
+    bool moved = false;
+  } seen{first};
+  const gulong handler = g_signal_connect(
+      first, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEventConfigure*, gpointer data) {
+        auto* what = static_cast<Seen*>(data);
+        what->moved = at_the_place_moved_to(what->window);
+        return FALSE;
+      }),
+      &seen);
   gtk_window_move(first, 123, 87);
   gtk_window_resize(first, 640, 480);
-  ASSERT_TRUE(pump_until([&] {
-    int x = 0, y = 0, width = 0, height = 0;
-    gtk_window_get_position(first, &x, &y);
-    gtk_window_get_size(first, &width, &height);
-    return x == 123 && y == 87 && width == 640 && height == 480;
-  }));
-  pump_until([] { return false; });  // let the configure events arrive
+  ASSERT_TRUE(pump_until([&] { return seen.moved; }));
+  g_signal_handler_disconnect(first, handler);
   shell_->destroy_window("remembered");
   EXPECT_FALSE(shell_->has_window("remembered"));
 

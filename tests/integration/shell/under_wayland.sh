@@ -20,7 +20,7 @@ trap cleanup EXIT
 XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --socket=wayland-test \
   --idle-time=0 --log="$runtime/weston.log" &
 compositor=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ -S "$runtime/wayland-test" ] && break
   sleep 0.1
 done
