@@ -9,16 +9,6 @@
 
 namespace verdanta::window_rules {
 
-namespace {
-
-// The offline redirect and the retry link on the offline page need this one page of ours;
-// every other page of the asset origin is foreign to a server window.
-bool is_offline_page(const url::Url& address) {
-  return is_asset_address(address) && address.path == "/offline.html";
-}
-
-}  // namespace
-
 ServerWindowFence::ServerWindowFence(shell::Shell& shell, std::string origin, HandOverLimit limit)
     : shell_(shell), origin_(std::move(origin)), limit_(std::move(limit)) {}
 
@@ -37,6 +27,8 @@ bool ServerWindowFence::allow_or_hand_over(const shell::Navigation& navigation,
   if (!parsed) {
     return false;
   }
+  // The offline redirect and the retry link on the offline page need this one page of ours;
+  // every other page of the asset origin is foreign to a server window.
   if (is_same_server(*parsed, origin_) || (offline_page_allowed && is_offline_page(*parsed))) {
     return true;
   }

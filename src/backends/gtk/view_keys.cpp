@@ -1,9 +1,9 @@
 #include "backends/gtk/view_keys.hpp"
 
 #include "backends/gtk/find_bar.hpp"
+#include "backends/gtk/view_reload.hpp"
 #include "platform/read_file.hpp"
 #include "platform/replace_file.hpp"
-#include "window_rules/server_menu.hpp"
 #include "window_rules/zoom_level.hpp"
 
 namespace verdanta::shell::gtk {
@@ -34,6 +34,18 @@ struct Binding {
   // Plus lies on a shifted key in many layouts: the shift is part of the key, not a modifier.
   bool any_shift = false;
 };
+
+// Closing and leaving the full screen stay the window's, whatever the page wants; every other key
+// goes to the page first, and the window acts only when the page let it pass. The engine never
+// hands arrow keys back, so going back and forward stays the window's too.
+bool window_first(Action action) {
+  return action == Action::close || action == Action::fullscreen || action == Action::back ||
+         action == Action::forward;
+}
+
+bool is_reload(Action action) {
+  return action == Action::reload || action == Action::reload_past_cache;
+}
 
 constexpr auto kCtrl = GDK_CONTROL_MASK;
 constexpr auto kCtrlShift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
@@ -121,11 +133,10 @@ void toggle_fullscreen(GtkWindow* window) {
 void run(Keys& keys, Action action) {
   switch (action) {
     case Action::reload:
-      webkit_web_view_evaluate_javascript(keys.view, window_rules::reload_script().c_str(), -1,
-                                          nullptr, nullptr, nullptr, nullptr, nullptr);
+      reload_view(keys.view, false);
       return;
     case Action::reload_past_cache:
-      webkit_web_view_reload_bypass_cache(keys.view);
+      reload_view(keys.view, true);
       return;
     case Action::back:
       webkit_web_view_go_back(keys.view);
@@ -157,9 +168,26 @@ void run(Keys& keys, Action action) {
   }
 }
 
-gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+// Before the window hands the key to the focused widget. A web process that does not answer
+// would never hand a reload key back, so reloading it does not wait for the page.
+gboolean on_key_first(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto& keys = *static_cast<Keys*>(data);
   const Binding* binding = binding_for(*event);
-  if (binding == nullptr) {
+  if (binding == nullptr || !(window_first(binding->action) ||
+                              (is_reload(binding->action) &&
+                               !webkit_web_view_get_is_web_process_responsive(keys.view)))) {
+    return FALSE;
+  }
+  run(keys, binding->action);
+  return TRUE;
+}
+
+// After the focused widget let the key pass. The web view takes every key at first and sends it
+// to the page; a key the page did not take (no preventDefault) comes back to the window and
+// arrives here.
+gboolean on_key_unhandled(GtkWidget*, GdkEventKey* event, gpointer data) {
+  const Binding* binding = binding_for(*event);
+  if (binding == nullptr || window_first(binding->action)) {
     return FALSE;
   }
   run(*static_cast<Keys*>(data), binding->action);
@@ -171,19 +199,17 @@ gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
 void attach_view_keys(GtkWindow* window, GtkBox* content, WebKitWebView* view,
                       const std::filesystem::path& data_folder) {
   GtkWidget* find_bar = find_bar_new(view);
-  gtk_box_pack_start(content, find_bar, FALSE, FALSE, 0);
-  int view_position = 0;
-  gtk_container_child_get(GTK_CONTAINER(content), GTK_WIDGET(view), "position", &view_position,
-                          nullptr);
-  gtk_box_reorder_child(content, find_bar, view_position);
+  pack_above_view(content, find_bar, view);
+  attach_unresponsive_bar(content, view);
 
   auto* keys = new Keys{window, view, find_bar, data_folder};
   keys->zoom = remembered_zoom(data_folder);
   webkit_web_view_set_zoom_level(view, keys->zoom / 100.0);
-  // Connected before the window's own handler, which would give the keys to the page.
+  // One before the window's own handler, which gives the keys to the focused widget, one after it.
+  g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_first), keys);
   g_signal_connect_data(
-      window, "key-press-event", G_CALLBACK(on_key), keys,
-      [](gpointer data, GClosure*) { delete static_cast<Keys*>(data); }, GConnectFlags(0));
+      window, "key-press-event", G_CALLBACK(on_key_unhandled), keys,
+      [](gpointer data, GClosure*) { delete static_cast<Keys*>(data); }, G_CONNECT_AFTER);
 }
 
 }  // namespace verdanta::shell::gtk

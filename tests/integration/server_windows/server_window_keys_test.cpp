@@ -1,8 +1,10 @@
 // The keys of a server window; they arrive at the window as GTK delivers them from the keyboard.
+// The page sees most keys first, so what the window does with them happens a little later.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -36,6 +38,15 @@ class ServerWindowKeysTest : public ServerWindowFixture {
 
   int zoom_percent() {
     return static_cast<int>(std::lround(webkit_web_view_get_zoom_level(view()) * 100));
+  }
+
+  bool zoom_becomes(int percent) {
+    return pump_until([&] { return zoom_percent() == percent; }, kLoadLimit);
+  }
+
+  bool says(const std::string& text) {
+    const auto texts = test::visible_texts(window());
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
   }
 };
 
@@ -101,12 +112,13 @@ TEST_F(ServerWindowKeysTest, ZoomKeysStepAndTheProfileKeepsTheZoom) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     press(c.keyval, c.modifiers);
-    EXPECT_EQ(zoom_percent(), c.percent);
+    EXPECT_TRUE(zoom_becomes(c.percent)) << zoom_percent();
     EXPECT_EQ(text_of(data_folder_ / "zoom-level"), std::to_string(c.percent) + "\n");
   }
   press(GDK_KEY_plus, kCtrl);
+  ASSERT_TRUE(zoom_becomes(100));
   press(GDK_KEY_plus, kCtrl);
-  ASSERT_EQ(zoom_percent(), 110);
+  ASSERT_TRUE(zoom_becomes(110));
 
   shell_.reset();
   start_shell();
@@ -124,6 +136,7 @@ TEST_F(ServerWindowKeysTest, DamagedZoomFileShowsThePageAtNormalSize) {
     SCOPED_TRACE(damaged.substr(0, 8));
     open("/");
     press(GDK_KEY_plus, kCtrl);
+    ASSERT_TRUE(zoom_becomes(110));
     shell_.reset();
     std::ofstream(data_folder_ / "zoom-level", std::ios::binary | std::ios::trunc) << damaged;
     start_shell();
@@ -144,7 +157,7 @@ TEST_F(ServerWindowKeysTest, FindBarCountsAndStepsThroughMatches) {
   // A closed bar takes no room, not even in the window's minimum width.
   EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(bar)));
   press(GDK_KEY_f, kCtrl);
-  EXPECT_TRUE(gtk_search_bar_get_search_mode(bar));
+  EXPECT_TRUE(pump_until([&] { return gtk_search_bar_get_search_mode(bar); }, kLoadLimit));
   GtkWidget* entry = descendant_of_type(GTK_WIDGET(bar), GTK_TYPE_SEARCH_ENTRY);
   ASSERT_NE(entry, nullptr);
   EXPECT_TRUE(gtk_widget_has_focus(entry));
@@ -224,6 +237,59 @@ TEST_F(ServerWindowKeysTest, CtrlWClosesTheWindow) {
   press(GDK_KEY_w, kCtrl);
   EXPECT_TRUE(pump_until([&] { return window() == nullptr; }, kLoadLimit));
   EXPECT_FALSE(shell_->current_address(label()).has_value());
+}
+
+// A web app's own search, print and reload keys reach it, and the window leaves them to it; it
+// cannot keep the window from closing.
+TEST_F(ServerWindowKeysTest, PageThatTakesItsKeysKeepsThem) {
+  open("/own-keys");
+  auto* bar = GTK_SEARCH_BAR(descendant_of_type(window(), GTK_TYPE_SEARCH_BAR));
+  ASSERT_NE(bar, nullptr);
+  press(GDK_KEY_f, kCtrl);
+  press(GDK_KEY_p, kCtrl);
+  press(GDK_KEY_r, kCtrl);
+  press(GDK_KEY_F5);
+  EXPECT_TRUE(pump_until([&] { return page_title() == "f p r F5"; }, kLoadLimit)) << page_title();
+  settle();
+  EXPECT_FALSE(gtk_search_bar_get_search_mode(bar));
+  EXPECT_EQ(requests_for("/own-keys").size(), 1U);
+  EXPECT_EQ(visible_window([](GtkWindow* shown) { return GTK_IS_DIALOG(shown); }), nullptr);
+
+  press(GDK_KEY_w, kCtrl);
+  EXPECT_TRUE(pump_until([&] { return window() == nullptr; }, kLoadLimit));
+}
+
+// A page whose script never returns still reloads: once the engine sees that its web process
+// does not answer, a bar says so, and both the bar's button and F5 end the process and load the
+// page anew.
+TEST_F(ServerWindowKeysTest, HungPageIsReloaded) {
+  const std::vector<std::string> ways = {"F5", "Neu laden"};
+  open("/find");
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way);
+    EXPECT_FALSE(says("Die Seite reagiert nicht."));
+    run("setTimeout(() => { for (;;) {} }, 0)");
+    settle();
+    // The engine notices a web process that does not answer when it waits for it, here for the
+    // page's verdict on a key.
+    press(GDK_KEY_a);
+    ASSERT_TRUE(pump_until([&] { return says("Die Seite reagiert nicht."); }, kLoadLimit));
+    if (way == "F5") {
+      press(GDK_KEY_F5);
+    } else {
+      for (GtkWidget* shown : test::visible_descendants(window())) {
+        const char* text = GTK_IS_BUTTON(shown) ? gtk_button_get_label(GTK_BUTTON(shown)) : nullptr;
+        if (text != nullptr && text == way) {
+          gtk_button_clicked(GTK_BUTTON(shown));
+        }
+      }
+    }
+    // The page comes back in a new web process, which answers.
+    wait_for_address("/find");
+    EXPECT_FALSE(says("Die Seite reagiert nicht."));
+    run("document.title = 'wieder da'");
+    EXPECT_TRUE(pump_until([&] { return page_title() == "wieder da"; }, kLoadLimit));
+  }
 }
 
 // Keys without a meaning of their own, and the selection window's keys, stay with the page.
