@@ -147,8 +147,8 @@ TEST_F(ServerWindowKeysTest, DamagedZoomFileShowsThePageAtNormalSize) {
   }
 }
 
-// Ctrl+F opens the find bar; typing counts the matches, Enter and Shift+Enter step through
-// them, Esc closes the bar and gives the keys back to the page.
+// Ctrl+F opens the find bar; typing counts the matches and tells where the bar stands, Enter and
+// Shift+Enter step through them, Esc closes the bar and gives the keys back to the page.
 TEST_F(ServerWindowKeysTest, FindBarCountsAndStepsThroughMatches) {
   open("/find");
   auto* bar = GTK_SEARCH_BAR(descendant_of_type(window(), GTK_TYPE_SEARCH_BAR));
@@ -174,20 +174,37 @@ TEST_F(ServerWindowKeysTest, FindBarCountsAndStepsThroughMatches) {
     std::string search;
     std::string status;
   };
+  GtkStyleContext* entry_style = gtk_widget_get_style_context(entry);
   const std::vector<Case> cases = {
-      {"apfel", "3 Treffer"}, {"Birne", "1 Treffer"}, {"Kiwi", "Keine Treffer"}, {"", ""},
-      {"APFEL", "3 Treffer"},
+      {"apfel", "1 von 3"}, {"Birne", "1 von 1"}, {"Kiwi", "Keine Treffer"}, {"", ""},
+      {"APFEL", "1 von 3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.search);
     gtk_entry_set_text(GTK_ENTRY(entry), c.search.c_str());
     EXPECT_TRUE(status_is(c.status)) << gtk_label_get_text(GTK_LABEL(status));
+    // Nothing found shows in the entry too.
+    EXPECT_EQ(gtk_style_context_has_class(entry_style, GTK_STYLE_CLASS_ERROR),
+              c.status == "Keine Treffer");
   }
 
-  for (const auto modifiers : {GdkModifierType(0), GDK_SHIFT_MASK}) {
+  // Enter and Shift+Enter step through the matches and round.
+  struct Step {
+    GdkModifierType modifiers;
+    std::string status;
+  };
+  const std::vector<Step> steps = {
+      {GdkModifierType(0), "2 von 3"},
+      {GdkModifierType(0), "3 von 3"},
+      {GdkModifierType(0), "1 von 3"},
+      {GDK_SHIFT_MASK, "3 von 3"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.status);
     const int before = found;
-    press(GDK_KEY_Return, modifiers);
+    press(GDK_KEY_Return, step.modifiers);
     EXPECT_TRUE(pump_until([&] { return found > before; }, kLoadLimit));
+    EXPECT_EQ(gtk_label_get_text(GTK_LABEL(status)), step.status);
   }
 
   press(GDK_KEY_Escape);
