@@ -149,6 +149,10 @@ DOWNLOAD_PAGES = {
     "const audio = document.getElementById('audio');"
     "audio.ontimeupdate = () => { document.title = 'Zeit ' + audio.currentTime.toFixed(2); };"
     "audio.onerror = () => { document.title = 'Fehler ' + audio.error.code; };</script>",
+    # Players of the tone: bare, looping, and looping with controls.
+    "/players": "<video id=\"bare\" src=\"/tone.wav\" width=\"200\" height=\"100\"></video>"
+    "<video id=\"looping\" src=\"/tone.wav\" width=\"200\" height=\"100\" loop></video>"
+    "<video id=\"both\" src=\"/tone.wav\" width=\"200\" height=\"100\" controls loop></video>",
     # Three matches for a search that ignores case.
     "/find": "<p id=\"text\">Apfel, Birne, apfel und APFEL</p>",
     # A page with its own search, print and reload keys, which it takes from the window; it
