@@ -85,6 +85,11 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   auto& self = *static_cast<WebWindowPrivate*>(data);
   self.geometry.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  // The full screen shows the page alone, whether F11 or the page's video asked for it.
+  if (self.menu_bar != nullptr && (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
+    gtk_widget_set_visible(self.menu_bar,
+                           (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) == 0);
+  }
   return FALSE;
 }
 

@@ -256,6 +256,28 @@ TEST_F(ServerWindowKeysTest, CtrlWClosesTheWindow) {
   EXPECT_FALSE(shell_->current_address(label()).has_value());
 }
 
+// Whether F11 or a video asked for it, the window manager tells the window when it fills the
+// screen (the test's display has none, so the test tells it); the page is then alone there,
+// without the menu bar, which comes back with the window.
+TEST_F(ServerWindowKeysTest, FullScreenShowsThePageWithoutTheMenuBar) {
+  open("/find");
+  GtkWidget* menu_bar = descendant_of_type(window(), GTK_TYPE_MENU_BAR);
+  ASSERT_NE(menu_bar, nullptr);
+  ASSERT_TRUE(gtk_widget_get_visible(menu_bar));
+  const auto window_manager_says = [&](GdkWindowState state) {
+    GdkEvent* event = gdk_event_new(GDK_WINDOW_STATE);
+    event->window_state.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window())));
+    event->window_state.changed_mask = GDK_WINDOW_STATE_FULLSCREEN;
+    event->window_state.new_window_state = state;
+    gtk_widget_event(window(), event);
+    gdk_event_free(event);
+  };
+  window_manager_says(GDK_WINDOW_STATE_FULLSCREEN);
+  EXPECT_FALSE(gtk_widget_get_visible(menu_bar));
+  window_manager_says(GdkWindowState(0));
+  EXPECT_TRUE(gtk_widget_get_visible(menu_bar));
+}
+
 // A web app's own search, print and reload keys reach it, and the window leaves them to it; it
 // cannot keep the window from closing.
 TEST_F(ServerWindowKeysTest, PageThatTakesItsKeysKeepsThem) {
