@@ -2,6 +2,7 @@
 
 #include "backends/gtk/find_bar.hpp"
 #include "backends/gtk/view_reload.hpp"
+#include "backends/gtk/zoom_indicator.hpp"
 #include "platform/read_file.hpp"
 #include "platform/replace_file.hpp"
 #include "window_rules/zoom_level.hpp"
@@ -74,6 +75,7 @@ struct Keys {
   GtkWindow* window;
   WebKitWebView* view;
   GtkWidget* find_bar;
+  GtkWidget* zoom_indicator;
   std::filesystem::path data_folder;
   int zoom = window_rules::kNormalZoom;
 };
@@ -101,9 +103,14 @@ int remembered_zoom(const std::filesystem::path& data_folder) {
   return window_rules::read_zoom_level(**text).value_or(window_rules::kNormalZoom);
 }
 
-void set_zoom(Keys& keys, int percent) {
+void show_zoom(Keys& keys, int percent) {
   keys.zoom = percent;
   webkit_web_view_set_zoom_level(keys.view, percent / 100.0);
+  zoom_indicator_show(keys.zoom_indicator, percent);
+}
+
+void set_zoom(Keys& keys, int percent) {
+  show_zoom(keys, percent);
   // A zoom that cannot be kept still applies to this window.
   (void)platform::replace_file(keys.data_folder / kZoomTemporary, keys.data_folder / kZoomFile,
                                window_rules::zoom_level_text(percent));
@@ -202,9 +209,10 @@ void attach_view_keys(GtkWindow* window, GtkBox* content, WebKitWebView* view,
   pack_above_view(content, find_bar, view);
   attach_unresponsive_bar(content, view);
 
-  auto* keys = new Keys{window, view, find_bar, data_folder};
-  keys->zoom = remembered_zoom(data_folder);
-  webkit_web_view_set_zoom_level(view, keys->zoom / 100.0);
+  auto* keys = new Keys{window, view, find_bar, nullptr, data_folder};
+  keys->zoom_indicator = zoom_indicator_new(GTK_HEADER_BAR(gtk_window_get_titlebar(window)),
+                                            [keys] { set_zoom(*keys, window_rules::kNormalZoom); });
+  show_zoom(*keys, remembered_zoom(data_folder));
   // One before the window's own handler, which gives the keys to the focused widget, one after it.
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_first), keys);
   g_signal_connect_data(

@@ -9,6 +9,7 @@ namespace verdanta::shell::gtk {
 namespace {
 
 constexpr gint kReload = 1;
+constexpr auto kBarKey = "verdanta-unresponsive-bar";
 
 bool shows_offline_page(WebKitWebView* view) {
   const char* address = webkit_web_view_get_uri(view);
@@ -19,14 +20,39 @@ bool shows_offline_page(WebKitWebView* view) {
   return parsed && window_rules::is_offline_page(*parsed);
 }
 
-void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer bar) {
-  gtk_widget_set_visible(GTK_WIDGET(bar), !webkit_web_view_get_is_web_process_responsive(view));
-}
-
 void on_response(GtkInfoBar* bar, gint response, gpointer view) {
   gtk_widget_hide(GTK_WIDGET(bar));
   if (response == kReload) {
     reload_view(WEBKIT_WEB_VIEW(view), false);
+  }
+}
+
+// Made the first time the page does not answer, so that a window whose pages always answer
+// carries no such bar.
+GtkWidget* new_unresponsive_bar(GtkBox* content, WebKitWebView* view) {
+  GtkWidget* bar = gtk_info_bar_new_with_buttons("Neu laden", kReload, nullptr);
+  gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_WARNING);
+  gtk_info_bar_set_show_close_button(GTK_INFO_BAR(bar), TRUE);
+  GtkWidget* text = gtk_label_new("Die Seite reagiert nicht.");
+  gtk_label_set_xalign(GTK_LABEL(text), 0);
+  gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), text);
+  gtk_widget_show(text);
+  // Shown only while the page does not answer; show_all of the window leaves it as it is.
+  gtk_widget_set_no_show_all(bar, TRUE);
+  pack_above_view(content, bar, view);
+  g_signal_connect(bar, "response", G_CALLBACK(on_response), view);
+  return bar;
+}
+
+void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer content) {
+  auto* bar = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(view), kBarKey));
+  const bool responsive = webkit_web_view_get_is_web_process_responsive(view) != FALSE;
+  if (bar == nullptr && !responsive) {
+    bar = new_unresponsive_bar(GTK_BOX(content), view);
+    g_object_set_data(G_OBJECT(view), kBarKey, bar);
+  }
+  if (bar != nullptr) {
+    gtk_widget_set_visible(bar, !responsive);
   }
 }
 
@@ -57,19 +83,9 @@ void pack_above_view(GtkBox* content, GtkWidget* bar, WebKitWebView* view) {
 }
 
 void attach_unresponsive_bar(GtkBox* content, WebKitWebView* view) {
-  GtkWidget* bar = gtk_info_bar_new_with_buttons("Neu laden", kReload, nullptr);
-  gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_WARNING);
-  gtk_info_bar_set_show_close_button(GTK_INFO_BAR(bar), TRUE);
-  GtkWidget* text = gtk_label_new("Die Seite reagiert nicht.");
-  gtk_label_set_xalign(GTK_LABEL(text), 0);
-  gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), text);
-  gtk_widget_show(text);
-  // Shown only while the page does not answer; show_all of the window leaves it as it is.
-  gtk_widget_set_no_show_all(bar, TRUE);
-  pack_above_view(content, bar, view);
-  g_signal_connect(bar, "response", G_CALLBACK(on_response), view);
-  g_signal_connect_object(view, "notify::is-web-process-responsive",
-                          G_CALLBACK(on_responsive_changed), bar, GConnectFlags(0));
+  // The box holds the view, and so outlives it.
+  g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsive_changed),
+                   content);
 }
 
 }  // namespace verdanta::shell::gtk

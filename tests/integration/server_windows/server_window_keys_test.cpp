@@ -44,6 +44,16 @@ class ServerWindowKeysTest : public ServerWindowFixture {
     return pump_until([&] { return zoom_percent() == percent; }, kLoadLimit);
   }
 
+  // The zoom the title bar shows, such as "110 %"; "" when it shows none.
+  std::string zoom_shown() {
+    for (const auto& text : test::visible_texts(gtk_window_get_titlebar(GTK_WINDOW(window())))) {
+      if (text.ends_with("\u00A0%")) {
+        return text;
+      }
+    }
+    return "";
+  }
+
   bool says(const std::string& text) {
     const auto texts = test::visible_texts(window());
     return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -113,6 +123,7 @@ TEST_F(ServerWindowKeysTest, ZoomKeysStepAndTheProfileKeepsTheZoom) {
     SCOPED_TRACE(c.name);
     press(c.keyval, c.modifiers);
     EXPECT_TRUE(zoom_becomes(c.percent)) << zoom_percent();
+    EXPECT_EQ(zoom_shown(), c.percent == 100 ? "" : std::to_string(c.percent) + "\u00A0%");
     EXPECT_EQ(text_of(data_folder_ / "zoom-level"), std::to_string(c.percent) + "\n");
   }
   press(GDK_KEY_plus, kCtrl);
@@ -124,10 +135,23 @@ TEST_F(ServerWindowKeysTest, ZoomKeysStepAndTheProfileKeepsTheZoom) {
   start_shell();
   open("/");
   EXPECT_EQ(zoom_percent(), 110);
+  EXPECT_EQ(zoom_shown(), "110\u00A0%");
   // The page itself keeps the zoom when it goes elsewhere on its server.
   ASSERT_TRUE(shell_->evaluate_script(label(), "location.href = '/find'").ok());
   wait_for_address("/find");
   EXPECT_EQ(zoom_percent(), 110);
+
+  // A click on the shown zoom brings the page back to its normal size.
+  for (GtkWidget* shown :
+       test::visible_descendants(gtk_window_get_titlebar(GTK_WINDOW(window())))) {
+    const char* text = GTK_IS_BUTTON(shown) ? gtk_button_get_label(GTK_BUTTON(shown)) : nullptr;
+    if (text != nullptr && std::string(text) == "110\u00A0%") {
+      gtk_button_clicked(GTK_BUTTON(shown));
+    }
+  }
+  EXPECT_EQ(zoom_percent(), 100);
+  EXPECT_EQ(zoom_shown(), "");
+  EXPECT_EQ(text_of(data_folder_ / "zoom-level"), "100\n");
 }
 
 TEST_F(ServerWindowKeysTest, DamagedZoomFileShowsThePageAtNormalSize) {
