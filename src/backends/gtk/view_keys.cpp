@@ -1,10 +1,14 @@
 #include "backends/gtk/view_keys.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "backends/gtk/find_bar.hpp"
 #include "backends/gtk/view_reload.hpp"
 #include "backends/gtk/zoom_indicator.hpp"
 #include "platform/read_file.hpp"
 #include "platform/replace_file.hpp"
+#include "window_rules/server_menu.hpp"
 #include "window_rules/zoom_level.hpp"
 
 namespace verdanta::shell::gtk {
@@ -177,6 +181,76 @@ void run(Keys& keys, Action action) {
 
 // Before the window hands the key to the focused widget. A web process that does not answer
 // would never hand a reload key back, so reloading it does not wait for the page.
+struct MenuAction {
+  const char* item_id;
+  Action action;
+};
+
+constexpr MenuAction kMenuActions[] = {
+    {"find", Action::find},
+    {"print", Action::print},
+    {"zoom_in", Action::zoom_in},
+    {"zoom_out", Action::zoom_out},
+    {"zoom_normal", Action::zoom_normal},
+};
+
+// The first key of an action is the one the menu shows.
+const Binding* key_of(Action action) {
+  for (const auto& binding : kBindings) {
+    if (binding.action == action) {
+      return &binding;
+    }
+  }
+  return nullptr;
+}
+
+// Appended to the window's menu bar, if it has one; its items show their keys without taking
+// them, so that the keys still go to the page first.
+void add_view_menu(GtkBox* content, Keys& keys) {
+  GtkWidget* bar = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(content));
+  for (GList* it = children; it != nullptr; it = it->next) {
+    if (GTK_IS_MENU_BAR(it->data)) {
+      bar = GTK_WIDGET(it->data);
+    }
+  }
+  g_list_free(children);
+  if (bar == nullptr) {
+    return;
+  }
+  struct Activation {
+    Keys* keys;
+    Action action;
+  };
+  const shell::Menu menu = window_rules::view_menu();
+  GtkWidget* top = gtk_menu_item_new_with_label(menu.title.c_str());
+  GtkWidget* items = gtk_menu_new();
+  for (const auto& item : menu.items) {
+    const auto* known =
+        std::find_if(std::begin(kMenuActions), std::end(kMenuActions),
+                     [&](const MenuAction& candidate) { return item.id == candidate.item_id; });
+    if (known == std::end(kMenuActions)) {
+      continue;
+    }
+    GtkWidget* entry = gtk_menu_item_new_with_label(item.label.c_str());
+    if (const Binding* key = key_of(known->action)) {
+      gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(entry))), key->key,
+                                key->modifiers);
+    }
+    g_signal_connect_data(
+        entry, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+          auto* activation = static_cast<Activation*>(data);
+          run(*activation->keys, activation->action);
+        }),
+        new Activation{&keys, known->action},
+        [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, GConnectFlags(0));
+    gtk_menu_shell_append(GTK_MENU_SHELL(items), entry);
+  }
+  gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), items);
+  gtk_menu_shell_append(GTK_MENU_SHELL(bar), top);
+  gtk_widget_show_all(top);
+}
+
 gboolean on_key_first(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto& keys = *static_cast<Keys*>(data);
   const Binding* binding = binding_for(*event);
@@ -213,6 +287,7 @@ void attach_view_keys(GtkWindow* window, GtkBox* content, WebKitWebView* view,
   keys->zoom_indicator = zoom_indicator_new(GTK_HEADER_BAR(gtk_window_get_titlebar(window)),
                                             [keys] { set_zoom(*keys, window_rules::kNormalZoom); });
   show_zoom(*keys, remembered_zoom(data_folder));
+  add_view_menu(content, *keys);
   // One before the window's own handler, which gives the keys to the focused widget, one after it.
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_first), keys);
   g_signal_connect_data(

@@ -302,6 +302,62 @@ TEST_F(ServerWindowKeysTest, FullScreenShowsThePageWithoutTheMenuBar) {
   EXPECT_TRUE(gtk_widget_get_visible(menu_bar));
 }
 
+// The menu "Ansicht" offers the keys' actions, each with its key beside it, and runs them.
+TEST_F(ServerWindowKeysTest, ViewMenuShowsTheKeysAndRunsTheirActions) {
+  open("/find");
+  GtkWidget* menu_bar = descendant_of_type(window(), GTK_TYPE_MENU_BAR);
+  ASSERT_NE(menu_bar, nullptr);
+  GtkWidget* view_menu = nullptr;
+  GList* tops = gtk_container_get_children(GTK_CONTAINER(menu_bar));
+  for (GList* it = tops; it != nullptr; it = it->next) {
+    if (std::string(gtk_menu_item_get_label(GTK_MENU_ITEM(it->data))) == "Ansicht") {
+      view_menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(it->data));
+    }
+  }
+  g_list_free(tops);
+  ASSERT_NE(view_menu, nullptr);
+
+  struct Entry {
+    std::string label;
+    guint key;
+    GdkModifierType modifiers;
+    GtkWidget* item = nullptr;
+  };
+  std::vector<Entry> expected = {
+      {"Suchen …", GDK_KEY_f, kCtrl},      {"Drucken …", GDK_KEY_p, kCtrl},
+      {"Vergrößern", GDK_KEY_plus, kCtrl}, {"Verkleinern", GDK_KEY_minus, kCtrl},
+      {"Originalgröße", GDK_KEY_0, kCtrl},
+  };
+  GList* items = gtk_container_get_children(GTK_CONTAINER(view_menu));
+  ASSERT_EQ(g_list_length(items), expected.size());
+  size_t index = 0;
+  for (GList* it = items; it != nullptr; it = it->next, ++index) {
+    auto& entry = expected[index];
+    SCOPED_TRACE(entry.label);
+    entry.item = GTK_WIDGET(it->data);
+    EXPECT_EQ(gtk_menu_item_get_label(GTK_MENU_ITEM(entry.item)), entry.label);
+    guint key = 0;
+    GdkModifierType modifiers{};
+    gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(entry.item))), &key,
+                              &modifiers);
+    EXPECT_EQ(key, entry.key);
+    EXPECT_EQ(modifiers, entry.modifiers);
+  }
+  g_list_free(items);
+
+  gtk_menu_item_activate(GTK_MENU_ITEM(expected[2].item));
+  EXPECT_EQ(zoom_percent(), 110);
+  gtk_menu_item_activate(GTK_MENU_ITEM(expected[3].item));
+  EXPECT_EQ(zoom_percent(), 100);
+  gtk_menu_item_activate(GTK_MENU_ITEM(expected[3].item));
+  gtk_menu_item_activate(GTK_MENU_ITEM(expected[4].item));
+  EXPECT_EQ(zoom_percent(), 100);
+  EXPECT_EQ(text_of(data_folder_ / "zoom-level"), "100\n");
+  gtk_menu_item_activate(GTK_MENU_ITEM(expected[0].item));
+  auto* find_bar = GTK_SEARCH_BAR(descendant_of_type(window(), GTK_TYPE_SEARCH_BAR));
+  EXPECT_TRUE(gtk_search_bar_get_search_mode(find_bar));
+}
+
 // A web app's own search, print and reload keys reach it, and the window leaves them to it; it
 // cannot keep the window from closing.
 TEST_F(ServerWindowKeysTest, PageThatTakesItsKeysKeepsThem) {
