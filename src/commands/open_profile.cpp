@@ -7,7 +7,6 @@
 #include "commands/profile_lookup.hpp"
 #include "profiles/policy.hpp"
 #include "window_rules/desktop_notice.hpp"
-#include "window_rules/offline_page.hpp"
 #include "window_rules/server_window.hpp"
 #include "window_rules/window_failure.hpp"
 
@@ -38,8 +37,8 @@ std::optional<profiles::Profile> copy_profile(AppState& state, std::string_view 
   return profile ? std::optional(*profile) : std::nullopt;
 }
 
-// Creates the profile's window, styles it and installs the offline redirect. Runs with the
-// window lock held and waits for the UI thread.
+// Creates the profile's window, with its offline redirect, and styles it. Runs with the window
+// lock held and waits for the UI thread.
 Result<void> create_server_window(Context& context, const profiles::Profile& profile) {
   auto settings =
       window_rules::server_window_settings(context.shell, profile, context.state.data_folder());
@@ -59,14 +58,6 @@ Result<void> create_server_window(Context& context, const profiles::Profile& pro
     return window_rules::window_failure(created.error());
   }
   window_rules::style_server_window(context.shell, profile);
-  // The window stays open when the redirect cannot be handed over; it then shows the engine's
-  // own error pages.
-  if (auto installed = context.shell.install_offline_redirect(
-          settings->label, window_rules::offline_address(profile.origin),
-          window_rules::wants_offline_page);
-      !installed) {
-    return window_rules::window_failure(installed.error());
-  }
   return {};
 }
 

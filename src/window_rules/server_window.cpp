@@ -33,6 +33,7 @@ Result<shell::WindowSettings> server_window_settings(shell::Shell& shell,
   settings.data_folder = data_folder / "profiles" / profile.id;
   settings.menu = server_menu();
   settings.asset_paths = offline_page_files();
+  settings.offline = shell::OfflineRedirect{offline_address(profile.origin), wants_offline_page};
   // The hooks hold their own copies and share one fence, so the window and its popups share one
   // limit of hand-overs; none reads the profiles again or takes a lock.
   auto fence = std::make_shared<ServerWindowFence>(shell, profile.origin);

@@ -15,7 +15,8 @@ std::string server_window_label(std::string_view profile_id);
 
 // The settings a profile's window is created with: its start page (the origin followed by "/"),
 // its own browser data in `<data_folder>/profiles/<id>`, the menu "Server", of the asset origin
-// only the offline page, and the hooks that keep it and its popups on its server. The hooks keep
+// only the offline page and the redirect to it, and the hooks that keep it and its popups on its
+// server. The hooks keep
 // a reference to `shell`, which outlives every window.
 // Fails with the reason when the profile's origin is not a valid address.
 Result<shell::WindowSettings> server_window_settings(shell::Shell& shell,

@@ -57,11 +57,13 @@ std::string failure_text(HRESULT result) {
 
 }  // namespace
 
-WebView::WebView(HWND window, std::string address, WindowHooks hooks, ViewRules rules,
+WebView::WebView(HWND window, std::string address, WindowHooks hooks,
+                 std::optional<OfflineRedirect> offline, ViewRules rules,
                  const ViewServices& services, std::function<void(Result<void>)> on_ready)
     : window_(window),
       address_(std::move(address)),
       hooks_(std::move(hooks)),
+      offline_(std::move(offline)),
       rules_(std::move(rules)),
       services_(services),
       on_ready_(std::move(on_ready)),
@@ -81,10 +83,12 @@ WebView::~WebView() {
 Result<std::unique_ptr<WebView>> WebView::attach(const WebView2Loader& loader, HWND window,
                                                  const std::filesystem::path& data_folder,
                                                  std::string address, WindowHooks hooks,
+                                                 std::optional<OfflineRedirect> offline,
                                                  ViewRules rules, const ViewServices& services,
                                                  std::function<void(Result<void>)> on_ready) {
   std::unique_ptr<WebView> view(new WebView(window, std::move(address), std::move(hooks),
-                                            std::move(rules), services, std::move(on_ready)));
+                                            std::move(offline), std::move(rules), services,
+                                            std::move(on_ready)));
   std::weak_ptr<WebView*> self = view->self_;
   ComReference<EnvironmentDone> done(EnvironmentDone::make(
       [self](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
@@ -101,11 +105,13 @@ Result<std::unique_ptr<WebView>> WebView::attach(const WebView2Loader& loader, H
 }
 
 std::unique_ptr<WebView> WebView::adopt(ICoreWebView2Environment* environment, HWND window,
-                                        WindowHooks hooks, ViewRules rules,
-                                        const ViewServices& services, PendingPopup popup,
+                                        WindowHooks hooks, std::optional<OfflineRedirect> offline,
+                                        ViewRules rules, const ViewServices& services,
+                                        PendingPopup popup,
                                         std::function<void(Result<void>)> on_ready) {
   std::unique_ptr<WebView> view(new WebView(window, std::string(), std::move(hooks),
-                                            std::move(rules), services, std::move(on_ready)));
+                                            std::move(offline), std::move(rules), services,
+                                            std::move(on_ready)));
   view->popup_ = std::move(popup);
   view->on_environment(S_OK, environment);
   return view;
@@ -164,6 +170,13 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
     return S_OK;
   }
   add_hooks();
+  if (offline_) {
+    if (auto installed = install_offline_redirect(offline_->address, offline_->wants_offline_page);
+        !installed) {
+      finish(fail("Die Webansicht ließ sich nicht einrichten: " + installed.error()));
+      return S_OK;
+    }
+  }
   if (popup_) {
     finish(SUCCEEDED(popup_->request->put_NewWindow(view_.get()))
                ? Result<void>()
