@@ -141,6 +141,26 @@ TEST_F(StandInShell, ServerWindowOpensWithItsTitleAndFirstAddress) {
   EXPECT_FALSE(journal_has_start(view_line(view, "AddScriptToExecuteOnDocumentCreated")));
 }
 
+// Every handler the shell adds to a view is removed when its window goes, and the view is closed.
+TEST_F(StandInShell, HandlersGoWithTheirWindow) {
+  ASSERT_TRUE(open_server_window(kProfile));
+  ASSERT_TRUE(open_selection_window());
+  const int server = first_view_;
+  const int selection = first_view_ + 1;
+  wait_for(completed(server, "https://server.example/"));
+  wait_for(completed(selection, std::string(kAssetOrigin) + "/index.html"));
+  EXPECT_GT(standin_live_handlers(server), 0);
+  EXPECT_GT(standin_live_handlers(selection), 0);
+
+  shell_->destroy_window(window_rules::server_window_label(kProfile.id));
+  shell_->request_close(window_rules::kSelectionWindowLabel);
+  ASSERT_TRUE(pump_until([&] { return shell_->open_windows().empty(); }));
+  EXPECT_EQ(standin_live_handlers(server), 0) << standin_handler_names(server);
+  EXPECT_EQ(standin_live_handlers(selection), 0) << standin_handler_names(selection);
+  EXPECT_TRUE(journal_has(view_line(server, "Close")));
+  EXPECT_TRUE(journal_has(view_line(selection, "Close")));
+}
+
 struct FirstLoad {
   const char* name;
   BOOL success;

@@ -20,7 +20,7 @@ void answer_call(ICoreWebView2* view, std::uint64_t id, const BridgeAnswer& answ
 // Calls are checked on arrival (window and document) and answered only while the view still
 // shows a page of the asset origin.
 Result<void> connect_bridge(ICoreWebView2* view, const ViewRules& rules,
-                            const ViewServices& services) {
+                            const ViewServices& services, EventTokens& tokens) {
   if (auto added = checked(view->AddScriptToExecuteOnDocumentCreated(
           platform::wide_from_utf8(bridge_page_script(BridgeTransport::web_messages)).c_str(),
           nullptr));
@@ -57,8 +57,8 @@ Result<void> connect_bridge(ICoreWebView2* view, const ViewRules& rules,
         });
         return S_OK;
       }));
-  EventRegistrationToken token{};
-  return checked(view->add_WebMessageReceived(received.get(), &token));
+  return tokens.add(view, &ICoreWebView2::add_WebMessageReceived,
+                    &ICoreWebView2::remove_WebMessageReceived, received.get());
 }
 
 }  // namespace verdanta::shell::win32

@@ -13,6 +13,7 @@
 
 #include "backends/win32/asset_response.hpp"
 #include "backends/win32/bridge_messages.hpp"
+#include "backends/win32/event_tokens.hpp"
 #include "base/result.hpp"
 #include "window_rules/site_permissions.hpp"
 
@@ -69,8 +70,9 @@ void review_site_decisions(HWND owner, const ViewRules& rules);
 // Sets `view` up before its first load, on the UI thread: its settings, the asset origin, the
 // command bridge (windows with it only), downloads that go ahead only to a place the user chose
 // in a save dialog (never in a window without a server), and permissions decided as
-// permission_answer says. `owner` is the window the dialogs belong to.
+// permission_answer says. `owner` is the window the dialogs belong to; the handlers' tokens go
+// into `tokens`.
 Result<void> guard_view(HWND owner, ICoreWebView2Environment* environment, ICoreWebView2* view,
-                        const ViewRules& rules, const ViewServices& services);
+                        const ViewRules& rules, const ViewServices& services, EventTokens& tokens);
 
 }  // namespace verdanta::shell::win32

@@ -75,6 +75,8 @@ WebView::~WebView() {
   if (popup_) {
     refuse(*popup_);
   }
+  // The handlers go before the view they serve.
+  tokens_.remove_all();
   if (controller_) {
     controller_->Close();
   }
@@ -164,12 +166,16 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
   RECT client{};
   GetClientRect(window_, &client);
   resize(client);
-  if (auto guarded = guard_view(window_, environment_.get(), view_.get(), rules_, services_);
+  if (auto guarded =
+          guard_view(window_, environment_.get(), view_.get(), rules_, services_, tokens_);
       !guarded) {
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + guarded.error()));
     return S_OK;
   }
-  add_hooks();
+  if (auto hooked = add_hooks(); !hooked) {
+    finish(fail("Die Webansicht ließ sich nicht einrichten: " + hooked.error()));
+    return S_OK;
+  }
   if (offline_) {
     if (auto installed = install_offline_redirect(offline_->address, offline_->wants_offline_page);
         !installed) {
@@ -191,8 +197,7 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
 }
 
 // Top-level navigations and new windows pass the window's hooks; a refused one stays undone.
-void WebView::add_hooks() {
-  EventRegistrationToken token{};
+Result<void> WebView::add_hooks() {
   if (hooks_.allow_navigation) {
     ComReference<NavigationStarting> starting(NavigationStarting::make(
         [hook = hooks_.allow_navigation](ICoreWebView2*,
@@ -207,7 +212,11 @@ void WebView::add_hooks() {
           }
           return S_OK;
         }));
-    view_->add_NavigationStarting(starting.get(), &token);
+    if (auto added = tokens_.add(view_.get(), &ICoreWebView2::add_NavigationStarting,
+                                 &ICoreWebView2::remove_NavigationStarting, starting.get());
+        !added) {
+      return added;
+    }
   }
   // A popup is held to its window's rules like the window's own view; without a hook, or in the
   // window with the bridge, nothing opens.
@@ -235,14 +244,19 @@ void WebView::add_hooks() {
                                      std::move(popup));
         return S_OK;
       }));
-  view_->add_NewWindowRequested(requested.get(), &token);
+  if (auto added = tokens_.add(view_.get(), &ICoreWebView2::add_NewWindowRequested,
+                               &ICoreWebView2::remove_NewWindowRequested, requested.get());
+      !added) {
+    return added;
+  }
   // window.close() of the page closes the window that holds the view.
   ComReference<WindowCloseRequested> close(
       WindowCloseRequested::make([window = window_](ICoreWebView2*, IUnknown*) {
         PostMessageW(window, WM_CLOSE, 0, 0);
         return S_OK;
       }));
-  view_->add_WindowCloseRequested(close.get(), &token);
+  return tokens_.add(view_.get(), &ICoreWebView2::add_WindowCloseRequested,
+                     &ICoreWebView2::remove_WindowCloseRequested, close.get());
 }
 
 void WebView::resize(const RECT& client) {
@@ -300,12 +314,8 @@ Result<void> WebView::install_offline_redirect(
         }
         return S_OK;
       }));
-  EventRegistrationToken token{};
-  const HRESULT added = view_->add_NavigationCompleted(completed.get(), &token);
-  if (FAILED(added)) {
-    return fail(failure_text(added));
-  }
-  return {};
+  return tokens_.add(view_.get(), &ICoreWebView2::add_NavigationCompleted,
+                     &ICoreWebView2::remove_NavigationCompleted, completed.get());
 }
 
 }  // namespace verdanta::shell::win32

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "backends/win32/com_callback.hpp"
+#include "backends/win32/event_tokens.hpp"
 #include "backends/win32/view_guards.hpp"
 #include "backends/win32/webview2_loader.hpp"
 #include "base/result.hpp"
@@ -63,7 +64,7 @@ class WebView {
           std::function<void(Result<void>)> on_ready);
   HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment);
   HRESULT on_controller(HRESULT result, ICoreWebView2Controller* controller);
-  void add_hooks();
+  Result<void> add_hooks();
   // Ends the making of the view: a popup gets its view or is refused, then `on_ready_` runs.
   void finish(Result<void> made);
 
@@ -79,6 +80,7 @@ class WebView {
   ComReference<ICoreWebView2Environment> environment_;
   ComReference<ICoreWebView2Controller> controller_;
   ComReference<ICoreWebView2> view_;
+  EventTokens tokens_;
   // Lets handlers that WebView2 calls after the view has gone do nothing.
   std::shared_ptr<WebView*> self_;
 };
