@@ -141,6 +141,23 @@ TEST_F(StandInShell, ServerWindowOpensWithItsTitleAndFirstAddress) {
   EXPECT_FALSE(journal_has_start(view_line(view, "AddScriptToExecuteOnDocumentCreated")));
 }
 
+// Keys and screen readers reach the page: the focus goes into the view when the window is shown,
+// brought forward or given the focus.
+TEST_F(StandInShell, FocusGoesIntoTheView) {
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  const std::string moved =
+      view_line(view, "MoveFocus " + std::to_string(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC));
+  EXPECT_TRUE(journal_has(moved));
+  const std::string label = window_rules::server_window_label(kProfile.id);
+  standin_clear_journal();
+  shell_->show_window(label);
+  EXPECT_TRUE(journal_has(moved));
+  standin_clear_journal();
+  SendMessageW(standin_view_parent(view), WM_SETFOCUS, 0, 0);
+  EXPECT_TRUE(journal_has(moved));
+}
+
 // Every handler the shell adds to a view is removed when its window goes, and the view is closed.
 TEST_F(StandInShell, HandlersGoWithTheirWindow) {
   ASSERT_TRUE(open_server_window(kProfile));

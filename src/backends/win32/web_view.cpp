@@ -265,6 +265,12 @@ void WebView::resize(const RECT& client) {
   }
 }
 
+void WebView::focus() {
+  if (controller_) {
+    controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  }
+}
+
 Result<void> WebView::evaluate_script(std::string_view script) {
   if (!view_) {
     return fail("Die Webansicht ist noch nicht bereit.");

@@ -48,6 +48,8 @@ class WebView {
   WebView& operator=(const WebView&) = delete;
 
   void resize(const RECT& client);
+  // Gives the keyboard focus to the page, so that keys and screen readers reach it.
+  void focus();
   // Hands a script to the page; fails while the view is not made yet.
   Result<void> evaluate_script(std::string_view script);
   std::optional<std::string> current_address() const;

@@ -205,6 +205,11 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
       window->view->resize(client);
     }
   };
+  handlers.on_focus = [this, label] {
+    if (Window* window = find(label); window != nullptr && window->view) {
+      window->view->focus();
+    }
+  };
   if (rules.decisions) {
     handlers.has_site_decisions = [decisions = rules.decisions] { return !decisions->empty(); };
     handlers.on_site_permissions = [this, label] {
@@ -250,6 +255,7 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
     restore_placement(shown->frame->handle(), *remembered);
   }
   shown->frame->show();
+  shown->view->focus();
   return {};
 }
 
@@ -277,6 +283,7 @@ void Win32Shell::pump_until(const std::function<bool()>& done) {
 void Win32Shell::show_window_impl(std::string_view label) {
   if (Window* window = find(label)) {
     window->frame->show();
+    window->view->focus();
   }
 }
 
@@ -362,6 +369,11 @@ void Win32Shell::open_popup(const std::string& label, ICoreWebView2Environment* 
       made->view->resize(client);
     }
   };
+  handlers.on_focus = [made] {
+    if (made->view) {
+      made->view->focus();
+    }
+  };
   handlers.on_destroyed = [this, label, made] {
     if (Window* window = find(label)) {
       std::erase_if(window->popups, [made](const auto& kept) { return kept.get() == made; });
@@ -379,6 +391,8 @@ void Win32Shell::open_popup(const std::string& label, ICoreWebView2Environment* 
   auto on_ready = [made](Result<void> ready) {
     if (!ready) {
       made->frame->request_close();
+    } else if (made->view) {
+      made->view->focus();
     }
   };
   made->view = WebView::adopt(environment, made->frame->handle(), settings.hooks, opener->offline,
