@@ -117,6 +117,12 @@ class StandInShell : public ::testing::Test {
         << standin_journal_text();
   }
 
+  static void wait_for_start(const std::string& start) {
+    ASSERT_TRUE(pump_until([&] { return journal_has_start(start); }))
+        << "never seen: " << start << "\njournal:\n"
+        << standin_journal_text();
+  }
+
   testing::TempFolder data_;
   std::unique_ptr<Win32Shell> shell_;
   std::atomic<int> bridge_calls_ = 0;
@@ -176,6 +182,28 @@ TEST_F(StandInShell, HandlersGoWithTheirWindow) {
   EXPECT_EQ(standin_live_handlers(selection), 0) << standin_handler_names(selection);
   EXPECT_TRUE(journal_has(view_line(server, "Close")));
   EXPECT_TRUE(journal_has(view_line(selection, "Close")));
+}
+
+// A popup of the server's own pages is made in the opener's environment, serves the asset origin
+// (set up after put_NewWindow, as the SDK asks) and goes with its window.
+TEST_F(StandInShell, PopupIsServedAndEndsWithItsWindow) {
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int opener = first_view_;
+  const int popup = first_view_ + 1;
+  wait_for(completed(opener, "https://server.example/"));
+  standin_page_opens_window(opener, L"https://server.example/compose", TRUE);
+  wait_for(completed(popup, "https://server.example/compose"));
+  EXPECT_TRUE(journal_has(view_line(opener, "new window in view " + std::to_string(popup))));
+  EXPECT_FALSE(journal_has_start(view_line(popup, "filter added before put_NewWindow")));
+
+  const std::string offline = window_rules::offline_address(kProfile.origin);
+  standin_page_requests_resource(popup, platform::wide_from_utf8(offline).c_str(),
+                                 COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT);
+  wait_for_start(view_line(popup, "served " + offline + " 200 "));
+
+  shell_->destroy_window(window_rules::server_window_label(kProfile.id));
+  EXPECT_TRUE(journal_has(view_line(popup, "Close")));
+  EXPECT_EQ(standin_live_handlers(popup), 0) << standin_handler_names(popup);
 }
 
 struct FirstLoad {

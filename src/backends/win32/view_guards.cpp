@@ -21,12 +21,9 @@ Result<void> restrict_settings(ICoreWebView2* view, bool command_bridge) {
 
 }  // namespace
 
-Result<void> guard_view(HWND owner, ICoreWebView2Environment* environment, ICoreWebView2* view,
-                        const ViewRules& rules, const ViewServices& services, EventTokens& tokens) {
+Result<void> guard_view(HWND owner, ICoreWebView2* view, const ViewRules& rules,
+                        const ViewServices& services, EventTokens& tokens) {
   if (auto done = restrict_settings(view, rules.command_bridge); !done) {
-    return done;
-  }
-  if (auto done = serve_assets(environment, view, rules, services, tokens); !done) {
     return done;
   }
   if (rules.command_bridge) {

@@ -1,6 +1,7 @@
 #include "backends/win32/web_view.hpp"
 
 #include "backends/win32/environment_options.hpp"
+#include "backends/win32/view_parts.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
 
@@ -166,9 +167,7 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
   RECT client{};
   GetClientRect(window_, &client);
   resize(client);
-  if (auto guarded =
-          guard_view(window_, environment_.get(), view_.get(), rules_, services_, tokens_);
-      !guarded) {
+  if (auto guarded = guard_view(window_, view_.get(), rules_, services_, tokens_); !guarded) {
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + guarded.error()));
     return S_OK;
   }
@@ -183,10 +182,19 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
       return S_OK;
     }
   }
+  // A popup's view serves the asset origin only once it is the new window: what is set up for
+  // WebResourceRequested before put_NewWindow does not hold.
   if (popup_) {
-    finish(SUCCEEDED(popup_->request->put_NewWindow(view_.get()))
-               ? Result<void>()
-               : fail("Das neue Fenster ließ sich nicht öffnen."));
+    if (FAILED(popup_->request->put_NewWindow(view_.get()))) {
+      finish(fail("Das neue Fenster ließ sich nicht öffnen."));
+      return S_OK;
+    }
+    finish(serve_assets(environment_.get(), view_.get(), rules_, services_, tokens_));
+    return S_OK;
+  }
+  if (auto served = serve_assets(environment_.get(), view_.get(), rules_, services_, tokens_);
+      !served) {
+    finish(fail("Die Webansicht ließ sich nicht einrichten: " + served.error()));
     return S_OK;
   }
   const HRESULT navigated = view_->Navigate(platform::wide_from_utf8(address_).c_str());

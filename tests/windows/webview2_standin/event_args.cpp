@@ -1,6 +1,7 @@
 #include "event_args.hpp"
 
 #include "runtime_state.hpp"
+#include "web_view.hpp"
 
 namespace standin {
 
@@ -103,6 +104,15 @@ void NewWindowRequestedArgs::implement(ICoreWebView2NewWindowRequestedEventArgsV
   using Args = ICoreWebView2NewWindowRequestedEventArgs;
   table.get_Uri = [](Args* object, LPWSTR* out) { return give_string(self(object)->uri, out); };
   table.put_NewWindow = [](Args* object, ICoreWebView2* view) -> HRESULT {
+    if (view == nullptr) {
+      return E_INVALIDARG;
+    }
+    // As documented: the view must not have navigated, and filters for WebResourceRequested
+    // hold only when added after this call.
+    View* taken = static_cast<View*>(reinterpret_cast<ICoreWebView2_4*>(view));
+    if (!taken->take_as_new_window()) {
+      return E_INVALIDARG;
+    }
     self(object)->new_window = Ref<ICoreWebView2>(view);
     return S_OK;
   };

@@ -115,6 +115,18 @@ void View::start_download(const std::wstring& uri, const std::wstring& suggested
   });
 }
 
+bool View::take_as_new_window() {
+  if (navigation_ != 0) {
+    note(name() + ": has navigated, cannot be a new window");
+    return false;
+  }
+  for (const Filter& filter : filters_) {
+    note(name() + ": filter added before put_NewWindow does not hold: " + utf8(filter.pattern));
+  }
+  filters_.clear();
+  return true;
+}
+
 void View::close_window() {
   post([view = Ref<View>(this)] {
     if (!view->closed_) {

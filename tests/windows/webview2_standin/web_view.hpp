@@ -51,6 +51,8 @@ class View final : public ComObject<View, ICoreWebView2_4, ICoreWebView2_4Vtbl> 
                           bool user_initiated);
   void start_download(const std::wstring& uri, const std::wstring& suggested_path);
   void close_window();
+  // For put_NewWindow: false when the view has navigated; filters added until now are dropped.
+  bool take_as_new_window();
   // After the controller's Close: the view raises nothing any more.
   void close();
   bool closed() const { return closed_; }
