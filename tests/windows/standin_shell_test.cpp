@@ -311,6 +311,30 @@ TEST_F(StandInShell, SameOriginNavigationStaysAndForeignOnesAreRefused) {
   EXPECT_FALSE(journal_has_start(view_line(view, "NavigationCompleted https://foreign.example")));
 }
 
+// Whether the runtime ends a refused navigation with a cancelled NavigationCompleted or with
+// nothing, the page stays and no offline page comes.
+TEST_F(StandInShell, RefusedNavigationLeavesThePageInEitherOrder) {
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  wait_for(completed(view, "https://server.example/"));
+  const std::string offline = window_rules::offline_address(kProfile.origin);
+  for (const BOOL completes : {FALSE, TRUE}) {
+    standin_complete_cancelled_navigations(completes);
+    standin_clear_journal();
+    standin_page_navigates(view, L"https://foreign.example/", FALSE);
+    wait_for(view_line(view, "cancelled https://foreign.example/"));
+    if (completes) {
+      wait_for(view_line(
+          view, "NavigationCompleted https://foreign.example/ success 0 status " +
+                    std::to_string(COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED) + " http 0"));
+    }
+    EXPECT_FALSE(journal_has(view_line(view, "Navigate " + offline))) << completes;
+    EXPECT_EQ(shell_->current_address(window_rules::server_window_label(kProfile.id)),
+              "https://server.example/")
+        << completes;
+  }
+}
+
 TEST_F(StandInShell, BridgeCallsComeOnlyFromTheAssetPage) {
   const Result<void> opened = open_selection_window();
   ASSERT_TRUE(opened) << opened.error();

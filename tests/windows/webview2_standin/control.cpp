@@ -49,6 +49,7 @@ void standin_reset(void) {
   kept.environment_fault = S_OK;
   kept.controller_fault = S_OK;
   kept.hold_controllers = false;
+  kept.cancelled_navigations_complete = false;
   kept.held.clear();
   kept.outcomes.clear();
   kept.redirects.clear();
@@ -76,6 +77,10 @@ void standin_hold_controllers(BOOL hold) {
     }
     state().held.clear();
   }
+}
+
+void standin_complete_cancelled_navigations(BOOL complete) {
+  state().cancelled_navigations_complete = complete != FALSE;
 }
 
 void standin_set_load_outcome(const wchar_t* uri, BOOL success, int web_error_status,

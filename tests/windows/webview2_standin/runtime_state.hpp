@@ -27,6 +27,9 @@ struct RuntimeState {
   HRESULT controller_fault = S_OK;
   // While set, made controllers wait in `held` for the test to let them go.
   bool hold_controllers = false;
+  // Whether a navigation cancelled in NavigationStarting still raises NavigationCompleted (as
+  // cancelled); the documentation leaves it open.
+  bool cancelled_navigations_complete = false;
   std::vector<std::function<void()>> held;
   std::map<std::wstring, LoadOutcome> outcomes;
   std::map<std::wstring, std::wstring> redirects;

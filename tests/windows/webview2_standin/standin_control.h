@@ -20,6 +20,9 @@ void standin_fail_controller(HRESULT result);
 // While `hold` is TRUE, controllers asked for are not completed; FALSE completes the held ones
 // (later, from the message loop) and every one after.
 void standin_hold_controllers(BOOL hold);
+// Whether a navigation cancelled in NavigationStarting still ends with NavigationCompleted
+// (IsSuccess FALSE, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED); by default nothing follows.
+void standin_complete_cancelled_navigations(BOOL complete);
 // How a top-level load of exactly `uri` ends; by default a load succeeds with HTTP 200.
 void standin_set_load_outcome(const wchar_t* uri, BOOL success, int web_error_status,
                               int http_status);

@@ -226,6 +226,12 @@ void View::start(const std::wstring& uri, bool user_initiated, bool redirected, 
   navigation_starting_.raise(as_view(), args->com());
   if (args->cancel) {
     note(name() + ": cancelled " + utf8(uri));
+    if (state().cancelled_navigations_complete) {
+      post([view = Ref<View>(this), uri, navigation] {
+        view->complete(uri, navigation,
+                       {false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0});
+      });
+    }
     return;
   }
   const auto redirect = state().redirects.find(uri);
