@@ -164,6 +164,16 @@ TEST_F(StandInShell, FocusGoesIntoTheView) {
   EXPECT_TRUE(journal_has(moved));
 }
 
+// The runtime's dialogs and accessibility follow the window when it moves.
+TEST_F(StandInShell, RuntimeIsToldWhenTheWindowMoves) {
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  standin_clear_journal();
+  SetWindowPos(standin_view_parent(view), nullptr, 40, 60, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(journal_has(view_line(view, "NotifyParentWindowPositionChanged")));
+}
+
 // Every handler the shell adds to a view is removed when its window goes, and the view is closed.
 TEST_F(StandInShell, HandlersGoWithTheirWindow) {
   ASSERT_TRUE(open_server_window(kProfile));

@@ -273,6 +273,12 @@ void WebView::resize(const RECT& client) {
   }
 }
 
+void WebView::window_moved() {
+  if (controller_) {
+    controller_->NotifyParentWindowPositionChanged();
+  }
+}
+
 void WebView::focus() {
   if (controller_) {
     controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);

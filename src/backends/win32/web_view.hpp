@@ -50,6 +50,8 @@ class WebView {
   void resize(const RECT& client);
   // Gives the keyboard focus to the page, so that keys and screen readers reach it.
   void focus();
+  // Tells the runtime that the window has moved, which its dialogs and accessibility need.
+  void window_moved();
   // Hands a script to the page; fails while the view is not made yet.
   Result<void> evaluate_script(std::string_view script);
   std::optional<std::string> current_address() const;

@@ -210,6 +210,11 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
       window->view->focus();
     }
   };
+  handlers.on_move = [this, label] {
+    if (Window* window = find(label); window != nullptr && window->view) {
+      window->view->window_moved();
+    }
+  };
   if (rules.decisions) {
     handlers.has_site_decisions = [decisions = rules.decisions] { return !decisions->empty(); };
     handlers.on_site_permissions = [this, label] {
@@ -372,6 +377,11 @@ void Win32Shell::open_popup(const std::string& label, ICoreWebView2Environment* 
   handlers.on_focus = [made] {
     if (made->view) {
       made->view->focus();
+    }
+  };
+  handlers.on_move = [made] {
+    if (made->view) {
+      made->view->window_moved();
     }
   };
   handlers.on_destroyed = [this, label, made] {
