@@ -1,5 +1,7 @@
 #include "runtime_state.hpp"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace standin {
@@ -44,8 +46,20 @@ RuntimeState& state() {
   return kept;
 }
 
+// A program that loads the stand-in has no test inside: the journal also goes, line by line, to
+// the file that WEBVIEW2_STANDIN_JOURNAL names, if any.
 void note(const std::string& line) {
   state().journal.push_back(line);
+  static const std::wstring file = [] {
+    std::wstring path(MAX_PATH, L'\0');
+    const DWORD length = GetEnvironmentVariableW(L"WEBVIEW2_STANDIN_JOURNAL", path.data(),
+                                                 static_cast<DWORD>(path.size()));
+    path.resize(length < path.size() ? length : 0);
+    return path;
+  }();
+  if (!file.empty()) {
+    std::ofstream(std::filesystem::path(file), std::ios::app | std::ios::binary) << line << '\n';
+  }
 }
 
 std::string view_name(int id) {
