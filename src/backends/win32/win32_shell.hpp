@@ -109,10 +109,12 @@ class Win32Shell final : public Shell {
   // UI thread only.
   std::map<std::string, Window, std::less<>> windows_;
   bool told_missing_runtime_ = false;
-  TaskRuntime runtime_{4};
   ViewServices services_;
   // UI thread only.
   WindowStateFile window_state_;
+  // Last, so that it goes first: its workers finish the commands they run while the services
+  // those use are still there; what they hand to the UI thread then is dropped.
+  TaskRuntime runtime_{4};
 };
 
 }  // namespace verdanta::shell::win32
