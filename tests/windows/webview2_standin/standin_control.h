@@ -2,9 +2,10 @@
 
 // How a test drives the stand-in WebView2 runtime (the test-only WebView2Loader.dll of this
 // folder) and reads what the shell did with it. The test and the shell share the one loaded DLL;
-// every call comes from the UI thread. A program run without a test inside (verdanta.exe) is
-// read through the journal file that the environment variable WEBVIEW2_STANDIN_JOURNAL names. What the page does is raised later, from the message loop,
-// as a runtime raises it: a test pumps messages until the journal shows the result.
+// every call comes from the UI thread. What the page does is raised later, from the message loop,
+// as a runtime raises it: a test pumps messages until the journal shows the result. A program run
+// without a test inside (verdanta.exe) is read through the journal file that the environment
+// variable WEBVIEW2_STANDIN_JOURNAL names.
 #include <windows.h>
 
 #ifdef __cplusplus
