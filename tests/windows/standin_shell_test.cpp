@@ -56,6 +56,10 @@ class StandInShell : public ::testing::Test {
     options.content_security_policy = "default-src 'self'";
     options.bridge_handler = [this](const std::string&, const std::string&) {
       ++bridge_calls_;
+      while (hold_answers_) {
+        Sleep(5);
+      }
+      ++bridge_answers_;
       return BridgeAnswer{true, "\"answered\""};
     };
     auto made = Win32Shell::create(
@@ -126,6 +130,9 @@ class StandInShell : public ::testing::Test {
   testing::TempFolder data_;
   std::unique_ptr<Win32Shell> shell_;
   std::atomic<int> bridge_calls_ = 0;
+  // While set, the commands hold their answers back.
+  std::atomic<bool> hold_answers_ = false;
+  std::atomic<int> bridge_answers_ = 0;
   int first_view_ = 0;
 };
 
@@ -369,6 +376,29 @@ TEST_F(StandInShell, BridgeCallsComeOnlyFromTheAssetPage) {
                              L"{\"id\":9,\"command\":\"state\"}", TRUE);
   wait_for(view_line(view, "PostWebMessageAsJson {\"id\":9,\"ok\":\"answered\"}"));
   EXPECT_EQ(bridge_calls_, 1);
+}
+
+// Call ids start again in every document: an answer that comes after the page has moved on to
+// another document of the asset origin settles nothing there.
+TEST_F(StandInShell, LateAnswerReachesNoLaterDocument) {
+  ASSERT_TRUE(open_selection_window());
+  const int view = first_view_;
+  const std::string index = std::string(kAssetOrigin) + "/index.html";
+  wait_for(completed(view, index));
+  hold_answers_ = true;
+  standin_page_posts_message(view, L"verdanta://app/index.html",
+                             L"{\"id\":1,\"command\":\"state\"}", TRUE);
+  ASSERT_TRUE(pump_until([&] { return bridge_calls_ == 1; }));
+  standin_clear_journal();
+  standin_page_navigates(view, L"verdanta://app/index.html", TRUE);
+  wait_for(completed(view, index));
+  hold_answers_ = false;
+  ASSERT_TRUE(pump_until([&] { return bridge_answers_ == 1; }));
+  // A call of the new document is answered after the late one has had its turn.
+  standin_page_posts_message(view, L"verdanta://app/index.html",
+                             L"{\"id\":2,\"command\":\"state\"}", TRUE);
+  wait_for(view_line(view, "PostWebMessageAsJson {\"id\":2,\"ok\":\"answered\"}"));
+  EXPECT_FALSE(journal_has_start(view_line(view, "PostWebMessageAsJson {\"id\":1,")));
 }
 
 TEST_F(StandInShell, ServerPagesHaveNoMessageChannel) {
