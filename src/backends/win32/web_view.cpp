@@ -257,7 +257,11 @@ Result<void> WebView::add_hooks() {
       !added) {
     return added;
   }
-  // window.close() of the page closes the window that holds the view.
+  // window.close() of a page closes only a popup, which a page opened; the windows the program
+  // opened stay, as in a browser, where a script closes only the windows a script opened.
+  if (!popup_) {
+    return {};
+  }
   ComReference<WindowCloseRequested> close(
       WindowCloseRequested::make([window = window_](ICoreWebView2*, IUnknown*) {
         PostMessageW(window, WM_CLOSE, 0, 0);
