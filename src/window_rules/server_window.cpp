@@ -34,9 +34,10 @@ Result<shell::WindowSettings> server_window_settings(shell::Shell& shell,
   settings.menu = server_menu();
   settings.asset_paths = offline_page_files();
   auto offline = std::make_shared<OfflinePageGate>(profile.origin);
-  settings.offline = shell::OfflineRedirect{
-      offline->address(),
-      [offline](const shell::LoadOutcome& outcome) { return offline->wants_offline_page(outcome); }};
+  settings.offline =
+      shell::OfflineRedirect{offline->address(), [offline](const shell::LoadOutcome& outcome) {
+                               return offline->wants_offline_page(outcome);
+                             }};
   // The hooks hold their own copies and share one fence, so the window and its popups share one
   // limit of hand-overs; none reads the profiles again or takes a lock.
   auto fence = std::make_shared<ServerWindowFence>(shell, profile.origin, HandOverLimit(),

@@ -20,8 +20,9 @@ std::string server_window_label(std::string_view profile_id);
 // OfflinePageGate shared by the redirect and the fence). The hooks keep a reference to `shell`,
 // which outlives every window.
 // Fails with the reason when the profile's origin is not a valid address.
-Result<shell::WindowSettings> server_window_settings(
-    shell::Shell& shell, const profiles::Profile& profile, const std::filesystem::path& data_folder);
+Result<shell::WindowSettings> server_window_settings(shell::Shell& shell,
+                                                     const profiles::Profile& profile,
+                                                     const std::filesystem::path& data_folder);
 
 // Sets the window's title, then colours its title bar; failures are ignored.
 void style_server_window(shell::Shell& shell, const profiles::Profile& profile);
