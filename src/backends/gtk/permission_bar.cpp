@@ -162,6 +162,19 @@ void save(Site& site) {
   }
 }
 
+// A web process keeps what it was told of notifications when it started, and a page keeps what
+// it was given (a camera, the location), whatever the context hears later; so a reset starts the
+// pages of the window and its popups again in a new process, which reads the decisions as they
+// are now.
+void restart_pages(const Site& site) {
+  for (const Bar* bar : site.bars) {
+    webkit_web_view_terminate_web_process(bar->view);
+  }
+  for (const Bar* bar : site.bars) {
+    webkit_web_view_reload(bar->view);
+  }
+}
+
 std::string question_for(const Site& site, const std::vector<Permission>& kinds) {
   if (kinds.size() == 2) {
     return window_rules::camera_and_microphone_question(site.host);
@@ -288,6 +301,7 @@ void attach_permission_bar(GtkHeaderBar* title_bar, GtkBox* content, WebKitWebVi
   site->button = site_permissions_button_new([site] {
     site->decisions = {};
     save(*site);
+    restart_pages(*site);
   });
   gtk_header_bar_pack_end(title_bar, site->button);
   site_permissions_button_update(site->button, site->decisions.labels());

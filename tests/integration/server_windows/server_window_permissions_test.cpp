@@ -61,6 +61,20 @@ class ServerWindowPermissionsTest : public ServerWindowFixture {
   }
 
   fs::path decisions_file() const { return data_folder_ / "site-permissions"; }
+
+  // Reloads the page, as F5 does, and waits until the new document has loaded.
+  void reload() {
+    int finished = 0;
+    const gulong handler =
+        g_signal_connect(view(), "load-changed",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                           *static_cast<int*>(data) += event == WEBKIT_LOAD_FINISHED;
+                         }),
+                         &finished);
+    webkit_web_view_reload(view());
+    EXPECT_TRUE(pump_until([&] { return finished > 0; }));
+    g_signal_handler_disconnect(view(), handler);
+  }
 };
 
 constexpr auto kAfterDecisions =
@@ -93,23 +107,25 @@ TEST_F(ServerWindowPermissionsTest, DecisionsAreAskedOnceAndKept) {
   EXPECT_EQ(question(), "");
 }
 
-// The reset in the title bar forgets every decision: the page is asked again.
+// The reset in the title bar forgets every decision at once, in the engine too: after a reload
+// the page reads Notification.permission "default" and is asked again.
 TEST_F(ServerWindowPermissionsTest, ResetForgetsTheDecisions) {
   open("/permissions");
   run("ask()");
   wait_for_question(kNotifications);
-  answer("Blockieren");
-  wait_for_question(kGeolocation);
   answer("Erlauben");
-  ASSERT_EQ(text_of(decisions_file()), "notifications block\ngeolocation allow\n");
+  wait_for_question(kGeolocation);
+  answer("Blockieren");
+  wait_for_title(kAfterDecisions);
+  ASSERT_EQ(text_of(decisions_file()), "notifications allow\ngeolocation block\n");
 
   GtkWidget* popover =
       GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(site_permissions_button())));
   ASSERT_NE(popover, nullptr);
   // The popover is not shown; its content is.
   EXPECT_EQ(test::visible_texts(gtk_bin_get_child(GTK_BIN(popover))),
-            (std::vector<std::string>{"Berechtigungen der Website", "Benachrichtigungen: blockiert",
-                                      "Standort: erlaubt", "Zurücksetzen"}));
+            (std::vector<std::string>{"Berechtigungen der Website", "Benachrichtigungen: erlaubt",
+                                      "Standort: blockiert", "Zurücksetzen"}));
   GtkWidget* reset = descendant_of_type(popover, GTK_TYPE_BUTTON);
   ASSERT_NE(reset, nullptr);
   gtk_button_clicked(GTK_BUTTON(reset));
@@ -119,6 +135,9 @@ TEST_F(ServerWindowPermissionsTest, ResetForgetsTheDecisions) {
   run("navigator.permissions.query({ name: 'notifications' }).then((s) => {"
       "document.title = 'Abfrage ' + s.state; })");
   wait_for_title("Abfrage prompt");
+  reload();
+  run("document.title = 'Benachrichtigungen ' + Notification.permission");
+  wait_for_title("Benachrichtigungen default");
   run("ask()");
   wait_for_question(kNotifications);
 }
