@@ -70,6 +70,10 @@ void SiteDecisions::set(Permission permission, Decision decision) {
   decisions_[static_cast<std::size_t>(permission)] = decision;
 }
 
+void SiteDecisions::forget(Permission permission) {
+  decisions_[static_cast<std::size_t>(permission)].reset();
+}
+
 bool SiteDecisions::empty() const {
   for (const auto& decision : decisions_) {
     if (decision) {
@@ -88,6 +92,16 @@ std::vector<std::string> SiteDecisions::labels() const {
     }
   }
   return labels;
+}
+
+std::vector<Permission> SiteDecisions::decided() const {
+  std::vector<Permission> decided;
+  for (std::size_t i = 0; i < kPermissionCount; ++i) {
+    if (decisions_[i]) {
+      decided.push_back(static_cast<Permission>(i));
+    }
+  }
+  return decided;
 }
 
 SiteDecisions SiteDecisions::read(std::string_view text) {

@@ -40,10 +40,14 @@ class SiteDecisions {
  public:
   std::optional<Decision> find(Permission permission) const;
   void set(Permission permission, Decision decision);
+  // Leaves `permission` undecided, so that the user is asked again.
+  void forget(Permission permission);
   bool empty() const;
   // How the decisions read in the list of the site's permissions, in the order of the
   // permissions, e.g. "Benachrichtigungen: erlaubt".
   std::vector<std::string> labels() const;
+  // The permissions decided, in the order of `labels`.
+  std::vector<Permission> decided() const;
 
   // The file that keeps them: one line "<name> allow" or "<name> block" per decision, in the
   // order of the permissions. Anything else (unknown names, a name twice, other spacing, a long

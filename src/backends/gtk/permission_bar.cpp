@@ -298,11 +298,21 @@ void attach_permission_bar(GtkHeaderBar* title_bar, GtkBox* content, WebKitWebVi
                                           decisions_file,
                                           window_rules::read_site_decisions(decisions_file),
                                           {}});
-  site->button = site_permissions_button_new([site] {
-    site->decisions = {};
-    save(*site);
-    restart_pages(*site);
-  });
+  site->button = site_permissions_button_new(
+      [site] {
+        site->decisions = {};
+        save(*site);
+        restart_pages(*site);
+      },
+      [site](std::size_t index) {
+        const auto decided = site->decisions.decided();
+        if (index >= decided.size()) {
+          return;
+        }
+        site->decisions.forget(decided[index]);
+        save(*site);
+        restart_pages(*site);
+      });
   gtk_header_bar_pack_end(title_bar, site->button);
   site_permissions_button_update(site->button, site->decisions.labels());
   tell_context(*site);

@@ -93,7 +93,7 @@ scenario('permission decisions kept and reset', async (world) => {
   await world.display.click(button.x, button.y);
   await sleep(500);
   await world.checkpoint('decisions-listed');
-  // The popover takes the keys: its first button is "Zurücksetzen".
+  // The popover takes the keys and gives them to "Zurücksetzen", which forgets all.
   count = reports().length;
   await world.display.press(KEYS.return);
   await eventually(async () => access(decisions).then(() => false, () => true), 'the decisions file gone');

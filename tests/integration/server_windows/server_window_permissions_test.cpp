@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 #include "server_window_fixture.hpp"
@@ -62,8 +63,24 @@ class ServerWindowPermissionsTest : public ServerWindowFixture {
 
   fs::path decisions_file() const { return data_folder_ / "site-permissions"; }
 
-  // Reloads the page, as F5 does, and waits until the new document has loaded.
-  void reload() {
+  GtkWidget* popover_content() {
+    auto* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(site_permissions_button()));
+    return gtk_bin_get_child(GTK_BIN(popover));
+  }
+
+  // The popover's buttons, top to bottom.
+  std::vector<GtkWidget*> popover_buttons() {
+    std::vector<GtkWidget*> buttons;
+    for (GtkWidget* widget : test::visible_descendants(popover_content())) {
+      if (GTK_IS_BUTTON(widget)) {
+        buttons.push_back(widget);
+      }
+    }
+    return buttons;
+  }
+
+  // Runs `action` and waits until the page it (re)starts has loaded.
+  void until_loaded(const std::function<void()>& action) {
     int finished = 0;
     const gulong handler =
         g_signal_connect(view(), "load-changed",
@@ -71,7 +88,7 @@ class ServerWindowPermissionsTest : public ServerWindowFixture {
                            *static_cast<int*>(data) += event == WEBKIT_LOAD_FINISHED;
                          }),
                          &finished);
-    webkit_web_view_reload(view());
+    action();
     EXPECT_TRUE(pump_until([&] { return finished > 0; }));
     g_signal_handler_disconnect(view(), handler);
   }
@@ -107,8 +124,8 @@ TEST_F(ServerWindowPermissionsTest, DecisionsAreAskedOnceAndKept) {
   EXPECT_EQ(question(), "");
 }
 
-// The reset in the title bar forgets every decision at once, in the engine too: after a reload
-// the page reads Notification.permission "default" and is asked again.
+// The title bar's list forgets one decision or all of them, at once and in the engine too: after
+// a reset and a reload the page reads Notification.permission "default" and is asked again.
 TEST_F(ServerWindowPermissionsTest, ResetForgetsTheDecisions) {
   open("/permissions");
   run("ask()");
@@ -119,23 +136,36 @@ TEST_F(ServerWindowPermissionsTest, ResetForgetsTheDecisions) {
   wait_for_title(kAfterDecisions);
   ASSERT_EQ(text_of(decisions_file()), "notifications allow\ngeolocation block\n");
 
-  GtkWidget* popover =
-      GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(site_permissions_button())));
-  ASSERT_NE(popover, nullptr);
   // The popover is not shown; its content is.
-  EXPECT_EQ(test::visible_texts(gtk_bin_get_child(GTK_BIN(popover))),
+  EXPECT_EQ(test::visible_texts(popover_content()),
             (std::vector<std::string>{"Berechtigungen der Website", "Benachrichtigungen: erlaubt",
                                       "Standort: blockiert", "Zurücksetzen"}));
-  GtkWidget* reset = descendant_of_type(popover, GTK_TYPE_BUTTON);
-  ASSERT_NE(reset, nullptr);
-  gtk_button_clicked(GTK_BUTTON(reset));
+  auto buttons = popover_buttons();
+  ASSERT_EQ(buttons.size(), 3u) << "one for each decision, one for all";
+  EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(buttons[2])), std::string("Zurücksetzen"));
+
+  // The line's own button forgets its decision alone, and the page starts again.
+  until_loaded([&] { gtk_button_clicked(GTK_BUTTON(buttons[1])); });
+  EXPECT_EQ(text_of(decisions_file()), "notifications allow\n");
+  EXPECT_EQ(test::visible_texts(popover_content()),
+            (std::vector<std::string>{"Berechtigungen der Website", "Benachrichtigungen: erlaubt",
+                                      "Zurücksetzen"}));
+  EXPECT_TRUE(gtk_widget_get_visible(site_permissions_button()));
+  run("ask()");
+  wait_for_question(kGeolocation);
+  answer("Blockieren");
+  wait_for_title(kAfterDecisions);
+
+  buttons = popover_buttons();
+  ASSERT_EQ(buttons.size(), 3u);
+  until_loaded([&] { gtk_button_clicked(GTK_BUTTON(buttons[2])); });
   EXPECT_FALSE(fs::exists(decisions_file()));
   EXPECT_FALSE(gtk_widget_get_visible(site_permissions_button()));
 
   run("navigator.permissions.query({ name: 'notifications' }).then((s) => {"
       "document.title = 'Abfrage ' + s.state; })");
   wait_for_title("Abfrage prompt");
-  reload();
+  until_loaded([&] { webkit_web_view_reload(view()); });
   run("document.title = 'Benachrichtigungen ' + Notification.permission");
   wait_for_title("Benachrichtigungen default");
   run("ask()");

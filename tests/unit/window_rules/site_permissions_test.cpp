@@ -84,13 +84,34 @@ TEST(SitePermissions, EveryDecisionWrittenReadsBack) {
   EXPECT_EQ(SiteDecisions{}.text(), "");
 }
 
+// The list shows the decisions in the order of the permissions; each one can be forgotten on
+// its own, and the others stay as they were.
 TEST(SitePermissions, LabelsListTheDecisionsInTheOrderOfThePermissions) {
   SiteDecisions decisions;
   EXPECT_EQ(decisions.labels(), std::vector<std::string>{});
+  EXPECT_EQ(decisions.decided(), std::vector<Permission>{});
+  decisions.set(Permission::storage_access, Decision::allow);
   decisions.set(Permission::camera, Decision::block);
   decisions.set(Permission::notifications, Decision::allow);
   EXPECT_EQ(decisions.labels(),
-            (std::vector<std::string>{"Benachrichtigungen: erlaubt", "Kamera: blockiert"}));
+            (std::vector<std::string>{"Benachrichtigungen: erlaubt", "Kamera: blockiert",
+                                      "Gespeicherte Daten: erlaubt"}));
+  EXPECT_EQ(decisions.decided(),
+            (std::vector<Permission>{Permission::notifications, Permission::camera,
+                                     Permission::storage_access}));
+
+  decisions.forget(Permission::camera);
+  decisions.forget(Permission::geolocation);  // undecided: nothing changes
+  EXPECT_EQ(decisions.labels(), (std::vector<std::string>{"Benachrichtigungen: erlaubt",
+                                                          "Gespeicherte Daten: erlaubt"}));
+  EXPECT_EQ(decisions.decided(),
+            (std::vector<Permission>{Permission::notifications, Permission::storage_access}));
+  EXPECT_EQ(decisions.text(), "notifications allow\nstorage-access allow\n");
+
+  decisions.forget(Permission::notifications);
+  decisions.forget(Permission::storage_access);
+  EXPECT_TRUE(decisions.empty());
+  EXPECT_EQ(decisions.text(), "");
 }
 
 // The file is replaced whole, holds nothing when there is nothing to keep, and a save that
