@@ -30,10 +30,16 @@ enum class Decision { allow, block };
 std::string_view permission_name(Permission permission);
 std::optional<Permission> permission_named(std::string_view name);
 
+// How the permission bar names the origin its decisions apply to: the host with its port when
+// that is not the scheme's default, and the scheme unless it is https, e.g. "server.example",
+// "server.example:8443", "http://server.example:8080". What is no URL stays as it is.
+std::string asking_origin(std::string_view origin);
+
 // The question of the permission bar, e.g. "server.example möchte dir Benachrichtigungen
-// senden."; camera and microphone asked together make one sentence.
-std::string permission_question(std::string_view host, Permission permission);
-std::string camera_and_microphone_question(std::string_view host);
+// senden." for an `asker` from `asking_origin`; camera and microphone asked together make one
+// sentence.
+std::string permission_question(std::string_view asker, Permission permission);
+std::string camera_and_microphone_question(std::string_view asker);
 
 // The user's decisions for one profile's server, one per permission at most.
 class SiteDecisions {

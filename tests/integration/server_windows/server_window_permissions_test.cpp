@@ -6,18 +6,24 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "server_window_fixture.hpp"
 
 namespace verdanta::window_rules {
 namespace {
 
-constexpr auto kNotifications = "server.example möchte dir Benachrichtigungen senden.";
-constexpr auto kGeolocation = "server.example möchte deinen Standort verwenden.";
+constexpr auto kNotifications = " möchte dir Benachrichtigungen senden.";
+constexpr auto kGeolocation = " möchte deinen Standort verwenden.";
 
 class ServerWindowPermissionsTest : public ServerWindowFixture {
  protected:
   GtkInfoBar* bar() { return GTK_INFO_BAR(descendant_of_type(window(), GTK_TYPE_INFO_BAR)); }
+
+  // The bar's question to the user: it names the server's origin, here with its port.
+  std::string asks(const char* question) const {
+    return "server.example:" + std::to_string(server_.port()) + question;
+  }
 
   // The question the bar asks, or "" while it is hidden.
   std::string question() {
@@ -104,10 +110,22 @@ TEST_F(ServerWindowPermissionsTest, DecisionsAreAskedOnceAndKept) {
   open("/permissions");
   EXPECT_EQ(question(), "");
   EXPECT_FALSE(gtk_widget_get_visible(site_permissions_button()));
+  GtkAllocation before;
+  gtk_widget_get_allocation(GTK_WIDGET(view()), &before);
   run("ask()");
-  wait_for_question(kNotifications);
+  wait_for_question(asks(kNotifications));
+  // The bar lies over the top of the page, which stays where it was under the pointer.
+  EXPECT_TRUE(pump_until([&] { return gtk_widget_get_allocated_height(GTK_WIDGET(bar())) > 1; }));
+  GtkAllocation asking;
+  gtk_widget_get_allocation(GTK_WIDGET(view()), &asking);
+  EXPECT_EQ(std::pair(asking.y, asking.height), std::pair(before.y, before.height));
+  int x = -1;
+  int y = -1;
+  ASSERT_TRUE(
+      gtk_widget_translate_coordinates(GTK_WIDGET(bar()), GTK_WIDGET(view()), 0, 0, &x, &y));
+  EXPECT_EQ(y, 0) << "over the top of the page";
   answer("Erlauben");
-  wait_for_question(kGeolocation);
+  wait_for_question(asks(kGeolocation));
   answer("Blockieren");
   wait_for_title(kAfterDecisions);
   EXPECT_EQ(question(), "");
@@ -129,9 +147,9 @@ TEST_F(ServerWindowPermissionsTest, DecisionsAreAskedOnceAndKept) {
 TEST_F(ServerWindowPermissionsTest, ResetForgetsTheDecisions) {
   open("/permissions");
   run("ask()");
-  wait_for_question(kNotifications);
+  wait_for_question(asks(kNotifications));
   answer("Erlauben");
-  wait_for_question(kGeolocation);
+  wait_for_question(asks(kGeolocation));
   answer("Blockieren");
   wait_for_title(kAfterDecisions);
   ASSERT_EQ(text_of(decisions_file()), "notifications allow\ngeolocation block\n");
@@ -152,7 +170,7 @@ TEST_F(ServerWindowPermissionsTest, ResetForgetsTheDecisions) {
                                       "Zurücksetzen"}));
   EXPECT_TRUE(gtk_widget_get_visible(site_permissions_button()));
   run("ask()");
-  wait_for_question(kGeolocation);
+  wait_for_question(asks(kGeolocation));
   answer("Blockieren");
   wait_for_title(kAfterDecisions);
 
@@ -169,7 +187,7 @@ TEST_F(ServerWindowPermissionsTest, ResetForgetsTheDecisions) {
   run("document.title = 'Benachrichtigungen ' + Notification.permission");
   wait_for_title("Benachrichtigungen default");
   run("ask()");
-  wait_for_question(kNotifications);
+  wait_for_question(asks(kNotifications));
 }
 
 // A double-click on a page button under the place where "Erlauben" appears answers nothing:
@@ -177,21 +195,21 @@ TEST_F(ServerWindowPermissionsTest, ResetForgetsTheDecisions) {
 TEST_F(ServerWindowPermissionsTest, BarIgnoresClicksRightAfterItAppears) {
   open("/permissions");
   run("ask()");
-  wait_for_question(kNotifications);
+  wait_for_question(asks(kNotifications));
   GtkWidget* allow = button("Erlauben");
   ASSERT_NE(allow, nullptr);
   EXPECT_FALSE(gtk_widget_is_sensitive(allow));
   EXPECT_FALSE(gtk_widget_is_sensitive(button("Blockieren")));
   // What still reaches the bar while it is insensitive, a script's click included, counts not.
   gtk_button_clicked(GTK_BUTTON(allow));
-  EXPECT_EQ(question(), kNotifications);
+  EXPECT_EQ(question(), asks(kNotifications));
   EXPECT_FALSE(fs::exists(decisions_file()));
 
   answer("Erlauben");
-  wait_for_question(kGeolocation);
+  wait_for_question(asks(kGeolocation));
   EXPECT_FALSE(gtk_widget_is_sensitive(button("Blockieren"))) << "a new question starts again";
   gtk_button_clicked(GTK_BUTTON(button("Blockieren")));
-  EXPECT_EQ(question(), kGeolocation);
+  EXPECT_EQ(question(), asks(kGeolocation));
   answer("Blockieren");
   wait_for_title(kAfterDecisions);
   EXPECT_EQ(text_of(decisions_file()), "notifications allow\ngeolocation block\n");
@@ -205,7 +223,7 @@ TEST_F(ServerWindowPermissionsTest, DamagedDecisionsFileAsksAgain) {
   start_shell();
   open("/permissions");
   run("ask()");
-  wait_for_question(kNotifications);
+  wait_for_question(asks(kNotifications));
 }
 
 // A frame of another origin that the page lets use location and camera asks in vain, and the

@@ -36,6 +36,29 @@ TEST(SitePermissions, OneQuestionPerKind) {
   EXPECT_EQ(permission_named(""), std::nullopt);
 }
 
+// The bar names the origin that its decision is kept for, so that two servers on one host are
+// told apart.
+TEST(SitePermissions, TheAskerIsTheOriginWithoutTheDefaults) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"https://server.example", "server.example"},
+      {"https://server.example:443", "server.example"},
+      {"https://server.example:8443", "server.example:8443"},
+      {"https://Server.Example:8443/", "server.example:8443"},
+      {"http://server.example", "http://server.example"},
+      {"http://server.example:8080", "http://server.example:8080"},
+      {"http://server.example:443", "http://server.example:443"},
+      {"https://[::1]:8443", "[::1]:8443"},
+      {"https://127.0.0.1", "127.0.0.1"},
+      {"kein Ursprung", "kein Ursprung"},
+  };
+  for (const auto& [origin, asker] : cases) {
+    EXPECT_EQ(asking_origin(origin), asker) << origin;
+  }
+  EXPECT_EQ(
+      permission_question(asking_origin("https://server.example:8443"), Permission::notifications),
+      "server.example:8443 möchte dir Benachrichtigungen senden.");
+}
+
 TEST(SitePermissions, DecisionsFileReadsStrictly) {
   struct Case {
     std::string text;
