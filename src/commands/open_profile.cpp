@@ -1,6 +1,5 @@
 #include "commands/open_profile.hpp"
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -8,7 +7,6 @@
 #include "commands/profile_lookup.hpp"
 #include "profiles/policy.hpp"
 #include "window_rules/desktop_notice.hpp"
-#include "window_rules/offline_page.hpp"
 #include "window_rules/server_window.hpp"
 #include "window_rules/window_failure.hpp"
 
@@ -39,13 +37,12 @@ std::optional<profiles::Profile> copy_profile(AppState& state, std::string_view 
   return profile ? std::optional(*profile) : std::nullopt;
 }
 
-// Creates the profile's window at `address` (its start page when nullopt), styles it and
-// installs the offline redirect. Runs with the window lock held and waits for the UI thread.
+// Creates the profile's window at `address` (its start page when nullopt), with its offline
+// redirect, and styles it. Runs with the window lock held and waits for the UI thread.
 Result<void> create_server_window(Context& context, const profiles::Profile& profile,
                                   const std::optional<std::string>& address) {
-  auto offline = std::make_shared<window_rules::OfflinePageGate>(profile.origin);
-  auto settings = window_rules::server_window_settings(context.shell, profile,
-                                                       context.state.data_folder(), offline);
+  auto settings =
+      window_rules::server_window_settings(context.shell, profile, context.state.data_folder());
   if (!settings) {
     return window_rules::window_failure(settings.error());
   }
@@ -65,13 +62,6 @@ Result<void> create_server_window(Context& context, const profiles::Profile& pro
     return window_rules::window_failure(created.error());
   }
   window_rules::style_server_window(context.shell, profile);
-  // The window stays open when the redirect cannot be handed over; it then shows the engine's
-  // own error pages.
-  if (auto installed =
-          window_rules::install_offline_page(context.shell, settings->label, std::move(offline));
-      !installed) {
-    return window_rules::window_failure(installed.error());
-  }
   return {};
 }
 

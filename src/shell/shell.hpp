@@ -82,6 +82,13 @@ struct WindowHooks {
   std::function<std::string(std::string_view title)> notice_title;
 };
 
+// After each finished top-level load, `wants_offline_page` decides whether the window loads
+// `address` instead.
+struct OfflineRedirect {
+  std::string address;
+  std::function<bool(const LoadOutcome&)> wants_offline_page;
+};
+
 struct WindowSettings {
   std::string label;
   std::string title;
@@ -96,6 +103,8 @@ struct WindowSettings {
   // The asset paths the window's web view may load; nullopt serves every embedded file.
   std::optional<std::vector<std::string>> asset_paths;
   WindowHooks hooks;
+  // Set up before the first load, so that even a load that fails at once is redirected.
+  std::optional<OfflineRedirect> offline;
 };
 
 struct Rgb {
@@ -135,7 +144,8 @@ class Shell {
   bool has_window(std::string_view label);
   // The labels of all open windows, in one trip to the UI thread.
   WindowLabels open_windows();
-  // Fails with the shell's own error text.
+  // Answers once the window has its web view, set up as `settings` say and loading its first
+  // page; fails with the shell's own error text, and then there is no window.
   Result<void> create_window(const WindowSettings& settings);
   // Unminimise, show and focus, each on its own; failures are ignored.
   void show_window(std::string_view label);

@@ -8,4 +8,8 @@ bool is_asset_address(const url::Url& address) {
   return address.scheme == kAssetScheme && address.host == kAssetHost;
 }
 
+bool is_offline_page(const url::Url& address) {
+  return is_asset_address(address) && address.path == "/offline.html";
+}
+
 }  // namespace verdanta::window_rules

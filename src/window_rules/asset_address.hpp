@@ -8,4 +8,7 @@ namespace verdanta::window_rules {
 // network page whose host happens to be the asset host never counts as one of our pages.
 bool is_asset_address(const url::Url& address);
 
+// Whether an address is the embedded offline page, whatever server its fragment names.
+bool is_offline_page(const url::Url& address);
+
 }  // namespace verdanta::window_rules

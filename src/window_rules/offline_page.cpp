@@ -73,13 +73,4 @@ bool OfflinePageGate::admits(const url::Url& address) {
   return true;
 }
 
-Result<void> install_offline_page(shell::Shell& shell, std::string_view label,
-                                  std::shared_ptr<OfflinePageGate> gate) {
-  std::string address = gate->address();
-  return shell.install_offline_redirect(
-      label, std::move(address), [gate = std::move(gate)](const shell::LoadOutcome& outcome) {
-        return gate->wants_offline_page(outcome);
-      });
-}
-
 }  // namespace verdanta::window_rules

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/result.hpp"
 #include "shell/shell.hpp"
 #include "url/url.hpp"
 
@@ -44,9 +42,5 @@ class OfflinePageGate {
   const std::string address_;
   bool sent_ = false;
 };
-
-// Installs the gate's redirect for the window `label` (Shell::install_offline_redirect).
-Result<void> install_offline_page(shell::Shell& shell, std::string_view label,
-                                  std::shared_ptr<OfflinePageGate> gate);
 
 }  // namespace verdanta::window_rules

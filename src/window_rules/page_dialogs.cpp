@@ -32,6 +32,9 @@ bool PrintGate::user_may_print() {
   if (open_) {
     return false;
   }
+  // The key that asked for it reached the page first and counted as a press there; it is spent
+  // on the user's own dialog, so that the page cannot print on it afterwards.
+  input_.take();
   open_ = true;
   return true;
 }

@@ -20,6 +20,15 @@ shell::Menu server_menu() {
                      {{"selector", "Serverauswahl öffnen"}, {"reload", "Seite neu laden"}}};
 }
 
+shell::Menu view_menu() {
+  return shell::Menu{"Ansicht",
+                     {{"find", "Suchen …"},
+                      {"print", "Drucken …"},
+                      {"zoom_in", "Vergrößern"},
+                      {"zoom_out", "Verkleinern"},
+                      {"zoom_normal", "Originalgröße"}}};
+}
+
 void run_server_menu_item(shell::Shell& shell, const std::filesystem::path& data_folder,
                           const std::string& label, const std::string& item_id) {
   if (item_id == "reload") {

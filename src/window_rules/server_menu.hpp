@@ -11,6 +11,12 @@ namespace verdanta::window_rules {
 // "Seite neu laden" (`reload`).
 shell::Menu server_menu();
 
+// The menu "Ansicht" of a server window's browser keys, for those who look for them rather than
+// know them: "Suchen …" (`find`), "Drucken …" (`print`), "Vergrößern" (`zoom_in`), "Verkleinern"
+// (`zoom_out`) and "Originalgröße" (`zoom_normal`). The backend runs each as its key does and
+// shows the key beside it.
+shell::Menu view_menu();
+
 // The one script behind every reload of a server window: on the offline page it tries the
 // server again, anywhere else it reloads the page.
 std::string reload_script();

@@ -17,8 +17,7 @@ std::string server_window_label(std::string_view profile_id) {
 
 Result<shell::WindowSettings> server_window_settings(shell::Shell& shell,
                                                      const profiles::Profile& profile,
-                                                     const std::filesystem::path& data_folder,
-                                                     std::shared_ptr<OfflinePageGate> offline) {
+                                                     const std::filesystem::path& data_folder) {
   const auto start = url::parse(profile.origin);
   if (!start) {
     return fail("„" + profile.origin + "“ ist keine gültige Adresse.");
@@ -34,6 +33,10 @@ Result<shell::WindowSettings> server_window_settings(shell::Shell& shell,
   settings.data_folder = data_folder / "profiles" / profile.id;
   settings.menu = server_menu();
   settings.asset_paths = offline_page_files();
+  auto offline = std::make_shared<OfflinePageGate>(profile.origin);
+  settings.offline = shell::OfflineRedirect{
+      offline->address(),
+      [offline](const shell::LoadOutcome& outcome) { return offline->wants_offline_page(outcome); }};
   // The hooks hold their own copies and share one fence, so the window and its popups share one
   // limit of hand-overs; none reads the profiles again or takes a lock.
   auto fence = std::make_shared<ServerWindowFence>(shell, profile.origin, HandOverLimit(),

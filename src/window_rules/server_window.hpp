@@ -1,14 +1,12 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "base/result.hpp"
 #include "profiles/profile.hpp"
 #include "shell/shell.hpp"
-#include "window_rules/offline_page.hpp"
 
 namespace verdanta::window_rules {
 
@@ -17,13 +15,13 @@ std::string server_window_label(std::string_view profile_id);
 
 // The settings a profile's window is created with: its start page (the origin followed by "/"),
 // its own browser data in `<data_folder>/profiles/<id>`, the menu "Server", of the asset origin
-// only the offline page, and the hooks that keep it and its popups on its server. The hooks keep
-// a reference to `shell`, which outlives every window. The window shows the offline page only
-// when `offline` (installed with install_offline_page) sends it there.
+// only the offline page, the redirect to it, and the hooks that keep it and its popups on its
+// server. The window shows the offline page only when its own redirect sends it there (one
+// OfflinePageGate shared by the redirect and the fence). The hooks keep a reference to `shell`,
+// which outlives every window.
 // Fails with the reason when the profile's origin is not a valid address.
 Result<shell::WindowSettings> server_window_settings(
-    shell::Shell& shell, const profiles::Profile& profile, const std::filesystem::path& data_folder,
-    std::shared_ptr<OfflinePageGate> offline = nullptr);
+    shell::Shell& shell, const profiles::Profile& profile, const std::filesystem::path& data_folder);
 
 // Sets the window's title, then colours its title bar; failures are ignored.
 void style_server_window(shell::Shell& shell, const profiles::Profile& profile);

@@ -9,16 +9,6 @@
 
 namespace verdanta::window_rules {
 
-namespace {
-
-// The offline redirect needs this one page of ours, which only the gate lets in; every other
-// page of the asset origin is foreign to a server window.
-bool is_offline_page(const url::Url& address) {
-  return is_asset_address(address) && address.path == "/offline.html";
-}
-
-}  // namespace
-
 ServerWindowFence::ServerWindowFence(shell::Shell& shell, std::string origin, HandOverLimit limit,
                                      std::shared_ptr<OfflinePageGate> offline,
                                      HandOverLimit popup_limit)

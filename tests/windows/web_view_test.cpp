@@ -30,7 +30,7 @@ TEST(WebView, WithoutRuntimeTheViewFailsWithItsReason) {
   std::optional<Result<void>> ready;
   const ViewServices services;
   auto view = WebView::attach(*loader, (*window)->handle(), data.path() / "selector",
-                              "verdanta://app/index.html", {}, {}, services,
+                              "verdanta://app/index.html", {}, std::nullopt, {}, services,
                               [&](Result<void> made) { ready = std::move(made); });
   std::string reason;
   if (!view) {

@@ -178,8 +178,17 @@ DOWNLOAD_PAGES = {
     "const audio = document.getElementById('audio');"
     "audio.ontimeupdate = () => { document.title = 'Zeit ' + audio.currentTime.toFixed(2); };"
     "audio.onerror = () => { document.title = 'Fehler ' + audio.error.code; };</script>",
+    # Players of the tone: bare, looping, and looping with controls.
+    "/players": "<video id=\"bare\" src=\"/tone.wav\" width=\"200\" height=\"100\"></video>"
+    "<video id=\"looping\" src=\"/tone.wav\" width=\"200\" height=\"100\" loop></video>"
+    "<video id=\"both\" src=\"/tone.wav\" width=\"200\" height=\"100\" controls loop></video>",
     # Three matches for a search that ignores case.
     "/find": "<p id=\"text\">Apfel, Birne, apfel und APFEL</p>",
+    # A page with its own search, print and reload keys, which it takes from the window; it
+    # also tries to keep Ctrl+W. The title lists the keys it saw.
+    "/own-keys": "<p>Apfel</p><script>const seen = [];"
+    "addEventListener('keydown', (e) => { if (!e.ctrlKey && e.key !== 'F5') return;"
+    "e.preventDefault(); seen.push(e.key); document.title = seen.join(' '); });</script>",
     # A page that keeps its web process busy for a while: 20,000 table rows, laid out, restyled.
     "/heavy": "<table id=\"rows\"></table><script>"
     "const rows = [];"

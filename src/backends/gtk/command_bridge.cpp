@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "backends/gtk/top_frame_scripts.hpp"
 #include "base/asset_origin.hpp"
 #include "shell/bridge_page_script.hpp"
 
@@ -116,17 +117,8 @@ void install_command_bridge(WebKitUserContentManager* content, WebKitWebView* vi
                         G_CALLBACK(on_call), endpoint, free_endpoint, GConnectFlags(0));
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
                                                                          kWorld);
-  WebKitUserScript* relay = webkit_user_script_new_for_world(
-      kRelayPart, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      kWorld, nullptr, nullptr);
-  WebKitUserScript* page =
-      webkit_user_script_new(bridge_page_script(BridgeTransport::document_events).c_str(),
-                             WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, relay);
-  webkit_user_content_manager_add_script(content, page);
-  webkit_user_script_unref(relay);
-  webkit_user_script_unref(page);
+  add_top_frame_scripts(content, kWorld, kRelayPart,
+                        bridge_page_script(BridgeTransport::document_events).c_str());
 }
 
 }  // namespace verdanta::shell::gtk

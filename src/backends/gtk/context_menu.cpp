@@ -79,6 +79,24 @@ WebKitContextMenuItem* open_in_browser_item(const char* uri) {
   return item;
 }
 
+// An item made anew from a stock action starts unticked; a check item such as "show controls"
+// takes over the tick the engine gave the item it replaces.
+WebKitContextMenuItem* relabelled(WebKitContextMenuItem* engine_item, const Kept& keep) {
+  WebKitContextMenuItem* item =
+      webkit_context_menu_item_new_from_stock_action_with_label(keep.action, keep.label);
+  GAction* engine_action = webkit_context_menu_item_get_gaction(engine_item);
+  GVariant* state = engine_action != nullptr ? g_action_get_state(engine_action) : nullptr;
+  if (state == nullptr) {
+    return item;
+  }
+  GAction* action = webkit_context_menu_item_get_gaction(item);
+  if (G_IS_SIMPLE_ACTION(action) && g_variant_is_of_type(state, G_VARIANT_TYPE_BOOLEAN)) {
+    g_simple_action_set_state(G_SIMPLE_ACTION(action), state);
+  }
+  g_variant_unref(state);
+  return item;
+}
+
 // No separator at either end or next to another.
 void tidy_separators(WebKitContextMenu* menu) {
   bool previous_separator = true;
@@ -132,8 +150,7 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
     if (keep->label == nullptr) {
       webkit_context_menu_append(menu, WEBKIT_CONTEXT_MENU_ITEM(g_object_ref(item)));
     } else {
-      webkit_context_menu_append(menu, webkit_context_menu_item_new_from_stock_action_with_label(
-                                           keep->action, keep->label));
+      webkit_context_menu_append(menu, relabelled(item, *keep));
     }
   }
   g_list_free_full(items, g_object_unref);

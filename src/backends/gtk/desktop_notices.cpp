@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "backends/gtk/own_bus.hpp"
+
 namespace verdanta::shell::gtk {
 
 namespace {
@@ -125,34 +127,13 @@ void on_bus_closed(GDBusConnection*, gboolean, GError*, gpointer) {
   all.tried = false;
 }
 
-// A connection of the notices' own: the shared one of the process ends the whole program when
-// the bus closes it.
-GDBusConnection* connect_session_bus() {
-  GError* error = nullptr;
-  char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  GDBusConnection* bus =
-      address == nullptr ? nullptr
-                         : g_dbus_connection_new_for_address_sync(
-                               address,
-                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                               nullptr, nullptr, &error);
-  g_free(address);
-  if (bus == nullptr) {
-    g_clear_error(&error);
-    return nullptr;
-  }
-  g_dbus_connection_set_exit_on_close(bus, FALSE);
-  return bus;
-}
-
 GDBusConnection* session_bus() {
   auto& all = notices();
   if (all.tried || all.application_id.empty()) {
     return all.bus;
   }
   all.tried = true;
-  all.bus = connect_session_bus();
+  all.bus = connect_own_bus(G_BUS_TYPE_SESSION);
   if (all.bus == nullptr) {
     if (!all.told_no_bus) {
       all.told_no_bus = true;

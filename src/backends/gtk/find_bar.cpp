@@ -7,45 +7,73 @@ namespace verdanta::shell::gtk {
 namespace {
 
 constexpr auto kEntryKey = "verdanta-find-entry";
+constexpr auto kPartsKey = "verdanta-find-parts";
 constexpr guint32 kOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 
 struct Parts {
   WebKitFindController* finder;
+  GtkWidget* entry;
   GtkWidget* status;
+  window_rules::FindPosition position;
 };
 
+void show_position(Parts& parts) {
+  gtk_label_set_text(GTK_LABEL(parts.status), parts.position.status().c_str());
+  GtkStyleContext* style = gtk_widget_get_style_context(parts.entry);
+  if (parts.position.nothing_found()) {
+    gtk_style_context_add_class(style, GTK_STYLE_CLASS_ERROR);
+  } else {
+    gtk_style_context_remove_class(style, GTK_STYLE_CLASS_ERROR);
+  }
+}
+
 void search(GtkSearchEntry* entry, gpointer data) {
-  auto* parts = static_cast<Parts*>(data);
+  auto& parts = *static_cast<Parts*>(data);
   const char* text = gtk_entry_get_text(GTK_ENTRY(entry));
+  parts.position.search(*text == '\0');
+  show_position(parts);
   if (*text == '\0') {
-    webkit_find_controller_search_finish(parts->finder);
-    gtk_label_set_text(GTK_LABEL(parts->status), "");
+    webkit_find_controller_search_finish(parts.finder);
     return;
   }
-  webkit_find_controller_search(parts->finder, text, kOptions, window_rules::kMaxCountedMatches);
-  webkit_find_controller_count_matches(parts->finder, text, kOptions,
-                                       window_rules::kMaxCountedMatches);
+  // The search marks every match and counts them; a separate count would take the marks away.
+  webkit_find_controller_search(parts.finder, text, kOptions, window_rules::kMaxCountedMatches);
 }
 
-void show_count(WebKitFindController*, guint matches, gpointer status) {
-  gtk_label_set_text(GTK_LABEL(status), window_rules::find_status(matches).c_str());
+// Connected for as long as the entry lives.
+void show_count(WebKitFindController*, guint matches, gpointer entry) {
+  auto& parts = *static_cast<Parts*>(g_object_get_data(G_OBJECT(entry), kPartsKey));
+  parts.position.answered(matches);
+  show_position(parts);
 }
 
-void next(gpointer finder) {
-  webkit_find_controller_search_next(WEBKIT_FIND_CONTROLLER(finder));
+void show_none(WebKitFindController* finder, gpointer entry) {
+  show_count(finder, 0, entry);
 }
 
-void previous(gpointer finder) {
-  webkit_find_controller_search_previous(WEBKIT_FIND_CONTROLLER(finder));
+void next(gpointer data) {
+  auto& parts = *static_cast<Parts*>(data);
+  if (parts.position.next()) {
+    webkit_find_controller_search_next(parts.finder);
+    show_position(parts);
+  }
+}
+
+void previous(gpointer data) {
+  auto& parts = *static_cast<Parts*>(data);
+  if (parts.position.previous()) {
+    webkit_find_controller_search_previous(parts.finder);
+    show_position(parts);
+  }
 }
 
 // Enter steps forward through "activate"; Shift+Enter is not a binding of the entry.
-gboolean on_entry_key(GtkWidget*, GdkEventKey* event, gpointer finder) {
+gboolean on_entry_key(GtkWidget*, GdkEventKey* event, gpointer parts) {
   const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
   if (!enter || (event->state & GDK_SHIFT_MASK) == 0) {
     return FALSE;
   }
-  previous(finder);
+  previous(parts);
   return TRUE;
 }
 
@@ -61,10 +89,10 @@ void on_mode_changed(GtkSearchBar* bar, GParamSpec*, gpointer view) {
 }
 
 GtkWidget* step_button(const char* icon, const char* tooltip, void (*step)(gpointer),
-                       WebKitFindController* finder) {
+                       Parts* parts) {
   GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
   gtk_widget_set_tooltip_text(button, tooltip);
-  g_signal_connect_swapped(button, "clicked", G_CALLBACK(step), finder);
+  g_signal_connect_swapped(button, "clicked", G_CALLBACK(step), parts);
   return button;
 }
 
@@ -79,14 +107,16 @@ GtkWidget* find_bar_new(WebKitWebView* view) {
   gtk_entry_set_max_width_chars(GTK_ENTRY(entry), 30);
   GtkWidget* status = gtk_label_new("");
   gtk_widget_set_name(status, "verdanta-find-status");
+  // Lives as long as the entry.
+  auto* parts = new Parts{finder, entry, status, {}};
 
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   GtkWidget* steps = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(steps), GTK_STYLE_CLASS_LINKED);
   gtk_container_add(GTK_CONTAINER(steps),
-                    step_button("go-up-symbolic", "Vorheriger Treffer", previous, finder));
+                    step_button("go-up-symbolic", "Vorheriger Treffer", previous, parts));
   gtk_container_add(GTK_CONTAINER(steps),
-                    step_button("go-down-symbolic", "Nächster Treffer", next, finder));
+                    step_button("go-down-symbolic", "Nächster Treffer", next, parts));
   gtk_container_add(GTK_CONTAINER(row), entry);
   gtk_container_add(GTK_CONTAINER(row), steps);
   gtk_container_add(GTK_CONTAINER(row), status);
@@ -100,14 +130,15 @@ GtkWidget* find_bar_new(WebKitWebView* view) {
   gtk_widget_hide(bar);
   gtk_widget_set_no_show_all(bar, TRUE);
 
-  g_signal_connect_data(
-      entry, "search-changed", G_CALLBACK(search), new Parts{finder, status},
-      [](gpointer data, GClosure*) { delete static_cast<Parts*>(data); }, GConnectFlags(0));
-  g_signal_connect_swapped(entry, "activate", G_CALLBACK(next), finder);
-  g_signal_connect_swapped(entry, "next-match", G_CALLBACK(next), finder);
-  g_signal_connect_swapped(entry, "previous-match", G_CALLBACK(previous), finder);
-  g_signal_connect(entry, "key-press-event", G_CALLBACK(on_entry_key), finder);
-  g_signal_connect_object(finder, "counted-matches", G_CALLBACK(show_count), status,
+  g_object_set_data_full(G_OBJECT(entry), kPartsKey, parts,
+                         [](gpointer data) { delete static_cast<Parts*>(data); });
+  g_signal_connect(entry, "search-changed", G_CALLBACK(search), parts);
+  g_signal_connect_swapped(entry, "activate", G_CALLBACK(next), parts);
+  g_signal_connect_swapped(entry, "next-match", G_CALLBACK(next), parts);
+  g_signal_connect_swapped(entry, "previous-match", G_CALLBACK(previous), parts);
+  g_signal_connect(entry, "key-press-event", G_CALLBACK(on_entry_key), parts);
+  g_signal_connect_object(finder, "found-text", G_CALLBACK(show_count), entry, GConnectFlags(0));
+  g_signal_connect_object(finder, "failed-to-find-text", G_CALLBACK(show_none), entry,
                           GConnectFlags(0));
   g_signal_connect_object(bar, "notify::search-mode-enabled", G_CALLBACK(on_mode_changed), view,
                           GConnectFlags(0));

@@ -209,6 +209,11 @@ Result<void> GtkShell::create_window_impl(const WindowSettings& settings) {
   if (!window) {
     return fail(window.error());
   }
+  // Before the first load can end, which takes the main loop.
+  if (settings.offline) {
+    (*window)->set_offline_redirect(settings.offline->address,
+                                    settings.offline->wants_offline_page);
+  }
   parts_->windows.emplace(settings.label, *window);
   if (parts_->activation_token) {
     (*window)->show(std::exchange(parts_->activation_token, std::nullopt));

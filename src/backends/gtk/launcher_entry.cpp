@@ -1,29 +1,12 @@
 #include "backends/gtk/launcher_entry.hpp"
 
+#include "backends/gtk/own_bus.hpp"
+
 namespace verdanta::shell::gtk {
 namespace {
 
 constexpr const char* kInterface = "com.canonical.Unity.LauncherEntry";
 constexpr const char* kPath = "/org/verdanta/Desktop/LauncherEntry";
-
-// A connection of our own, made at once: the local bus answers within moments, and a connection
-// still being made could not be left behind when the windows go. Null without a session bus.
-GDBusConnection* connect_session_bus() {
-  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  GDBusConnection* bus =
-      address == nullptr ? nullptr
-                         : g_dbus_connection_new_for_address_sync(
-                               address,
-                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                               nullptr, nullptr, nullptr);
-  g_free(address);
-  if (bus != nullptr) {
-    // The shared connection would end the program when the bus goes away; this one never does.
-    g_dbus_connection_set_exit_on_close(bus, FALSE);
-  }
-  return bus;
-}
 
 }  // namespace
 
@@ -56,7 +39,7 @@ void LauncherEntry::show_total() {
   }
   if (bus_ == nullptr && !tried_) {
     tried_ = true;
-    bus_ = connect_session_bus();
+    bus_ = connect_own_bus(G_BUS_TYPE_SESSION);
   }
   if (bus_ == nullptr) {
     return;  // nobody to tell

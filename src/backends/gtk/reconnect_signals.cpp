@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "backends/gtk/own_bus.hpp"
+
 namespace verdanta::shell::gtk {
 
 ReconnectSignals::~ReconnectSignals() {
@@ -33,22 +35,10 @@ void ReconnectSignals::start() {
   monitor_ = g_network_monitor_get_default();
   network_handler_ =
       g_signal_connect(monitor_, "network-changed", G_CALLBACK(on_network_changed), this);
-  // A connection of our own, made at once: the local bus answers within moments, and a
-  // connection still being made could not be left behind when the windows go.
-  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
-  system_bus_ = address == nullptr
-                    ? nullptr
-                    : g_dbus_connection_new_for_address_sync(
-                          address,
-                          GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                          nullptr, nullptr, nullptr);
-  g_free(address);
+  system_bus_ = connect_own_bus(G_BUS_TYPE_SYSTEM);
   if (system_bus_ == nullptr) {
     return;  // no system bus: the network and the focus still bring windows back
   }
-  // The shared connection would end the program when the bus goes away; this one never does.
-  g_dbus_connection_set_exit_on_close(system_bus_, FALSE);
   sleep_subscription_ = g_dbus_connection_signal_subscribe(
       system_bus_, "org.freedesktop.login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
       "/org/freedesktop/login1", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_sleep, this, nullptr);

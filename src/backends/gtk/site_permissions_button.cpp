@@ -32,7 +32,7 @@ GtkWidget* site_permissions_button_new(std::function<void()> reset,
   gtk_widget_show_all(box);
 
   GtkWidget* button =
-      title_bar_button_new("dialog-password-symbolic", "Berechtigungen der Website", box);
+      title_bar_button_new("security-high-symbolic", "Berechtigungen der Website", box);
   GtkWidget* popover = GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(button)));
   g_object_set_data(G_OBJECT(button), kListKey, list);
   g_object_set_data_full(G_OBJECT(button), kResetOneKey,

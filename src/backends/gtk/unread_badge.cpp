@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "backends/gtk/top_frame_scripts.hpp"
 #include "url/url.hpp"
 #include "window_rules/unread_count.hpp"
 
@@ -128,16 +129,7 @@ void attach_unread_badge(WebKitUserContentManager* content, WebKitWebView* view,
   (new UnreadBadge(content, view, std::move(server_origin), std::move(on_count)))->connect();
   webkit_user_content_manager_register_script_message_handler_in_world(content, kHandlerName,
                                                                        kWorld);
-  WebKitUserScript* relay = webkit_user_script_new_for_world(
-      kRelayPart, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      kWorld, nullptr, nullptr);
-  WebKitUserScript* page =
-      webkit_user_script_new(kPagePart, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, relay);
-  webkit_user_content_manager_add_script(content, page);
-  webkit_user_script_unref(relay);
-  webkit_user_script_unref(page);
+  add_top_frame_scripts(content, kWorld, kRelayPart, kPagePart);
 }
 
 }  // namespace verdanta::shell::gtk

@@ -86,6 +86,11 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
 gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   auto& self = *static_cast<WebWindowPrivate*>(data);
   self.geometry.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  // The full screen shows the page alone, whether F11 or the page's video asked for it.
+  if (self.menu_bar != nullptr && (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
+    gtk_widget_set_visible(self.menu_bar,
+                           (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) == 0);
+  }
   return FALSE;
 }
 
@@ -97,6 +102,17 @@ GtkWidget* new_grouped_window() {
   gtk_window_group_add_window(group, GTK_WINDOW(window));
   g_object_unref(group);  // the window keeps it
   return window;
+}
+
+// The theme lights a hovered or pressed button with its own light colours, under which the white
+// icons would vanish; on a coloured bar the buttons light up with white instead.
+std::string title_bar_button_states_css(const std::string& id) {
+  const std::string button = id + " button";
+  const std::string lit =
+      "background-image: none; border-color: transparent; box-shadow: none; "
+      "text-shadow: none; -gtk-icon-shadow: none; color: #FFFFFF; }\n";
+  return button + ":hover { background-color: rgba(255, 255, 255, 0.2); " + lit + button +
+         ":active, " + button + ":checked { background-color: rgba(255, 255, 255, 0.32); " + lit;
 }
 
 }  // namespace
@@ -155,7 +171,7 @@ void apply_title_bar_color(WebWindowPrivate& self, std::optional<Rgb> color) {
   const std::string css = id + " { background-color: " + hex(*color) +
                           "; background-image: none; border-color: " + hex(*color) +
                           "; box-shadow: none; }\n" + id + " .title, " + id + " .subtitle, " + id +
-                          " button { color: #FFFFFF; }\n";
+                          " button { color: #FFFFFF; }\n" + title_bar_button_states_css(id);
   self.title_bar_css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(self.title_bar_css, css.c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(self.title_bar_css),

@@ -17,7 +17,8 @@ using ResourceRequested = ComCallback<ICoreWebView2WebResourceRequestedEventHand
 }  // namespace
 
 Result<void> serve_assets(ICoreWebView2Environment* environment, ICoreWebView2* view,
-                          const ViewRules& rules, const ViewServices& services) {
+                          const ViewRules& rules, const ViewServices& services,
+                          EventTokens& tokens) {
   const std::wstring filter = platform::wide_from_utf8(std::string(kAssetOrigin) + "/*");
   if (auto added = checked(view->AddWebResourceRequestedFilter(
           filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL));
@@ -47,8 +48,8 @@ Result<void> serve_assets(ICoreWebView2Environment* environment, ICoreWebView2* 
         }
         return args->put_Response(response.get());
       }));
-  EventRegistrationToken token{};
-  return checked(view->add_WebResourceRequested(requested.get(), &token));
+  return tokens.add(view, &ICoreWebView2::add_WebResourceRequested,
+                    &ICoreWebView2::remove_WebResourceRequested, requested.get());
 }
 
 }  // namespace verdanta::shell::win32

@@ -102,8 +102,10 @@ std::shared_ptr<Interface> keep(Interface* object) {
 }
 
 // A string that WebView2 hands out, in UTF-8; the receiver frees it, which this does. Nothing
-// when the call failed or gave no string.
-inline std::optional<std::string> take_string(HRESULT result, wchar_t* text) {
+// when the call failed or gave no string. `text` is taken by reference: in
+// `take_string(args->get_Uri(&uri), uri)` the arguments are evaluated in no fixed order, and a
+// copy of `uri` may be made before the call has set it.
+inline std::optional<std::string> take_string(HRESULT result, wchar_t* const& text) {
   std::optional<std::string> out;
   if (SUCCEEDED(result) && text != nullptr) {
     out = platform::utf8_from_wide(text);

@@ -1,5 +1,7 @@
 #include "backends/win32/view_parts.hpp"
 
+#include <memory>
+
 #include "backends/win32/com_callback.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "shell/bridge_page_script.hpp"
@@ -7,6 +9,9 @@
 namespace verdanta::shell::win32 {
 namespace {
 
+using ContentLoading = ComCallback<ICoreWebView2ContentLoadingEventHandler,
+                                   IID_ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
+                                   ICoreWebView2ContentLoadingEventArgs*>;
 using MessageReceived = ComCallback<ICoreWebView2WebMessageReceivedEventHandler,
                                     IID_ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
                                     ICoreWebView2WebMessageReceivedEventArgs*>;
@@ -15,21 +20,38 @@ void answer_call(ICoreWebView2* view, std::uint64_t id, const BridgeAnswer& answ
   view->PostWebMessageAsJson(platform::wide_from_utf8(bridge_answer_json(id, answer)).c_str());
 }
 
+// The documents a view has shown, counted; the count lives as long as the view's handlers.
+struct Documents {
+  std::uint64_t current = 0;
+};
+
 }  // namespace
 
 // Calls are checked on arrival (window and document) and answered only while the view still
-// shows a page of the asset origin.
+// shows the document that made them: call ids start again in every document, so an answer that
+// comes late must not settle a call of the next page.
 Result<void> connect_bridge(ICoreWebView2* view, const ViewRules& rules,
-                            const ViewServices& services) {
+                            const ViewServices& services, EventTokens& tokens) {
   if (auto added = checked(view->AddScriptToExecuteOnDocumentCreated(
           platform::wide_from_utf8(bridge_page_script(BridgeTransport::web_messages)).c_str(),
           nullptr));
       !added) {
     return added;
   }
+  auto documents = std::make_shared<Documents>();
+  ComReference<ContentLoading> loading(
+      ContentLoading::make([documents](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+        ++documents->current;
+        return S_OK;
+      }));
+  if (auto added = tokens.add(view, &ICoreWebView2::add_ContentLoading,
+                              &ICoreWebView2::remove_ContentLoading, loading.get());
+      !added) {
+    return added;
+  }
   ComReference<MessageReceived> received(MessageReceived::make(
-      [label = rules.label, &services](ICoreWebView2* sender,
-                                       ICoreWebView2WebMessageReceivedEventArgs* args) -> HRESULT {
+      [label = rules.label, &services, documents](
+          ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) -> HRESULT {
         wchar_t* source_text = nullptr;
         const auto source = take_string(args->get_Source(&source_text), source_text);
         wchar_t* message_text = nullptr;
@@ -45,20 +67,21 @@ Result<void> connect_bridge(ICoreWebView2* view, const ViewRules& rules,
         }
         // The worker holds no COM object: the answer finds the window's view again, if it
         // still has one, on the UI thread.
-        services.run_command([&services, label, call = *message, id = *id] {
+        services.run_command([&services, label, call = *message, id = *id,
+                              seen = std::weak_ptr<Documents>(documents),
+                              document = documents->current] {
           const BridgeAnswer answer = services.bridge_handler(label, call);
-          services.with_view(label, [id, answer](ICoreWebView2* shown) {
-            wchar_t* now_text = nullptr;
-            const auto now = take_string(shown->get_Source(&now_text), now_text);
-            if (now && may_call_commands(true, *now)) {
+          services.with_view(label, [id, answer, seen, document](ICoreWebView2* shown) {
+            // Gone with the view that made the call, or moved on to another document.
+            if (const auto now = seen.lock(); now && now->current == document) {
               answer_call(shown, id, answer);
             }
           });
         });
         return S_OK;
       }));
-  EventRegistrationToken token{};
-  return checked(view->add_WebMessageReceived(received.get(), &token));
+  return tokens.add(view, &ICoreWebView2::add_WebMessageReceived,
+                    &ICoreWebView2::remove_WebMessageReceived, received.get());
 }
 
 }  // namespace verdanta::shell::win32

@@ -17,7 +17,7 @@ using DownloadStarting = ComCallback<ICoreWebView2DownloadStartingEventHandler,
 // Nothing is saved unless the user chose the place; every download of a window without a
 // server is cancelled at once.
 Result<void> ask_before_downloads(HWND owner, ICoreWebView2* view, const ViewRules& rules,
-                                  const ViewServices& services) {
+                                  const ViewServices& services, EventTokens& tokens) {
   ComReference<ICoreWebView2_4> view4;
   if (auto got =
           checked(view->QueryInterface(IID_ICoreWebView2_4, reinterpret_cast<void**>(view4.put())));
@@ -57,8 +57,8 @@ Result<void> ask_before_downloads(HWND owner, ICoreWebView2* view, const ViewRul
             });
         return S_OK;
       }));
-  EventRegistrationToken token{};
-  return checked(view4->add_DownloadStarting(starting.get(), &token));
+  return tokens.add(view4.get(), &ICoreWebView2_4::add_DownloadStarting,
+                    &ICoreWebView2_4::remove_DownloadStarting, starting.get());
 }
 
 }  // namespace verdanta::shell::win32

@@ -39,7 +39,7 @@ void review_site_decisions(HWND owner, const ViewRules& rules) {
 }
 
 Result<void> decide_permissions(HWND owner, ICoreWebView2* view, const ViewRules& rules,
-                                const ViewServices& services) {
+                                const ViewServices& services, EventTokens& tokens) {
   ComReference<PermissionRequested> requested(PermissionRequested::make(
       [owner, origin = rules.server_origin, file = rules.permissions_file,
        decisions =
@@ -89,8 +89,8 @@ Result<void> decide_permissions(HWND owner, ICoreWebView2* view, const ViewRules
         });
         return S_OK;
       }));
-  EventRegistrationToken token{};
-  return checked(view->add_PermissionRequested(requested.get(), &token));
+  return tokens.add(view, &ICoreWebView2::add_PermissionRequested,
+                    &ICoreWebView2::remove_PermissionRequested, requested.get());
 }
 
 }  // namespace verdanta::shell::win32

@@ -177,6 +177,17 @@ LRESULT TopLevelWindow::handle_message(HWND window, UINT message, WPARAM wparam,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_MOVE:
+      if (handlers_.on_move) {
+        handlers_.on_move();
+      }
+      return 0;
+    case WM_SETFOCUS:
+      if (handlers_.on_focus) {
+        handlers_.on_focus();
+        return 0;
+      }
+      break;
     case WM_SIZE:
       if (handlers_.on_resize) {
         RECT client{};

@@ -25,6 +25,10 @@ class TopLevelWindow {
     std::function<void()> on_site_permissions;
     std::function<bool()> has_site_decisions;
     std::function<void(const RECT& client)> on_resize;
+    // The window got the keyboard focus (shown, activated, or given it): it belongs in the view.
+    std::function<void()> on_focus;
+    // The window has moved on the screen.
+    std::function<void()> on_move;
     // While the window still exists, just before it goes.
     std::function<void(HWND window)> on_destroying;
     std::function<void()> on_destroyed;

@@ -21,23 +21,20 @@ Result<void> restrict_settings(ICoreWebView2* view, bool command_bridge) {
 
 }  // namespace
 
-Result<void> guard_view(HWND owner, ICoreWebView2Environment* environment, ICoreWebView2* view,
-                        const ViewRules& rules, const ViewServices& services) {
+Result<void> guard_view(HWND owner, ICoreWebView2* view, const ViewRules& rules,
+                        const ViewServices& services, EventTokens& tokens) {
   if (auto done = restrict_settings(view, rules.command_bridge); !done) {
     return done;
   }
-  if (auto done = serve_assets(environment, view, rules, services); !done) {
-    return done;
-  }
   if (rules.command_bridge) {
-    if (auto done = connect_bridge(view, rules, services); !done) {
+    if (auto done = connect_bridge(view, rules, services, tokens); !done) {
       return done;
     }
   }
-  if (auto done = ask_before_downloads(owner, view, rules, services); !done) {
+  if (auto done = ask_before_downloads(owner, view, rules, services, tokens); !done) {
     return done;
   }
-  return decide_permissions(owner, view, rules, services);
+  return decide_permissions(owner, view, rules, services, tokens);
 }
 
 }  // namespace verdanta::shell::win32

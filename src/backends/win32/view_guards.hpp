@@ -13,6 +13,7 @@
 
 #include "backends/win32/asset_response.hpp"
 #include "backends/win32/bridge_messages.hpp"
+#include "backends/win32/event_tokens.hpp"
 #include "base/result.hpp"
 #include "window_rules/site_permissions.hpp"
 
@@ -66,11 +67,13 @@ struct ViewServices {
 // to; on the UI thread.
 void review_site_decisions(HWND owner, const ViewRules& rules);
 
-// Sets `view` up before its first load, on the UI thread: its settings, the asset origin, the
-// command bridge (windows with it only), downloads that go ahead only to a place the user chose
-// in a save dialog (never in a window without a server), and permissions decided as
-// permission_answer says. `owner` is the window the dialogs belong to.
-Result<void> guard_view(HWND owner, ICoreWebView2Environment* environment, ICoreWebView2* view,
-                        const ViewRules& rules, const ViewServices& services);
+// Sets `view` up before its first load, on the UI thread: its settings, the command bridge
+// (windows with it only), downloads that go ahead only to a place the user chose in a save dialog
+// (never in a window without a server), and permissions decided as permission_answer says.
+// `owner` is the window the dialogs belong to; the handlers' tokens go into `tokens`. The asset
+// origin is served apart (serve_assets): a popup's view may serve it only once it is the new
+// window.
+Result<void> guard_view(HWND owner, ICoreWebView2* view, const ViewRules& rules,
+                        const ViewServices& services, EventTokens& tokens);
 
 }  // namespace verdanta::shell::win32

@@ -4,27 +4,30 @@
 // After windows.h, which it needs.
 #include <WebView2.h>
 
+#include "backends/win32/event_tokens.hpp"
 #include "backends/win32/view_guards.hpp"
 #include "base/result.hpp"
 
 // The parts that guard_view sets up on a view, one file each; every one runs on the UI thread,
-// before the view's first load, and fails with the runtime's text.
+// before the view's first load, keeps the tokens of its handlers in `tokens`, and fails with the
+// runtime's text.
 namespace verdanta::shell::win32 {
 
 // Serves the asset origin through WebResourceRequested.
 Result<void> serve_assets(ICoreWebView2Environment* environment, ICoreWebView2* view,
-                          const ViewRules& rules, const ViewServices& services);
+                          const ViewRules& rules, const ViewServices& services,
+                          EventTokens& tokens);
 
 // The command bridge over postMessage and WebMessageReceived.
 Result<void> connect_bridge(ICoreWebView2* view, const ViewRules& rules,
-                            const ViewServices& services);
+                            const ViewServices& services, EventTokens& tokens);
 
 // Downloads only to a place the user chose.
 Result<void> ask_before_downloads(HWND owner, ICoreWebView2* view, const ViewRules& rules,
-                                  const ViewServices& services);
+                                  const ViewServices& services, EventTokens& tokens);
 
 // Permission requests answered as permission_answer says, asking the user where it says so.
 Result<void> decide_permissions(HWND owner, ICoreWebView2* view, const ViewRules& rules,
-                                const ViewServices& services);
+                                const ViewServices& services, EventTokens& tokens);
 
 }  // namespace verdanta::shell::win32

@@ -1,6 +1,7 @@
 #include "backends/win32/web_view.hpp"
 
 #include "backends/win32/environment_options.hpp"
+#include "backends/win32/view_parts.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
 
@@ -57,11 +58,13 @@ std::string failure_text(HRESULT result) {
 
 }  // namespace
 
-WebView::WebView(HWND window, std::string address, WindowHooks hooks, ViewRules rules,
+WebView::WebView(HWND window, std::string address, WindowHooks hooks,
+                 std::optional<OfflineRedirect> offline, ViewRules rules,
                  const ViewServices& services, std::function<void(Result<void>)> on_ready)
     : window_(window),
       address_(std::move(address)),
       hooks_(std::move(hooks)),
+      offline_(std::move(offline)),
       rules_(std::move(rules)),
       services_(services),
       on_ready_(std::move(on_ready)),
@@ -73,6 +76,8 @@ WebView::~WebView() {
   if (popup_) {
     refuse(*popup_);
   }
+  // The handlers go before the view they serve.
+  tokens_.remove_all();
   if (controller_) {
     controller_->Close();
   }
@@ -81,10 +86,12 @@ WebView::~WebView() {
 Result<std::unique_ptr<WebView>> WebView::attach(const WebView2Loader& loader, HWND window,
                                                  const std::filesystem::path& data_folder,
                                                  std::string address, WindowHooks hooks,
+                                                 std::optional<OfflineRedirect> offline,
                                                  ViewRules rules, const ViewServices& services,
                                                  std::function<void(Result<void>)> on_ready) {
   std::unique_ptr<WebView> view(new WebView(window, std::move(address), std::move(hooks),
-                                            std::move(rules), services, std::move(on_ready)));
+                                            std::move(offline), std::move(rules), services,
+                                            std::move(on_ready)));
   std::weak_ptr<WebView*> self = view->self_;
   ComReference<EnvironmentDone> done(EnvironmentDone::make(
       [self](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
@@ -101,11 +108,13 @@ Result<std::unique_ptr<WebView>> WebView::attach(const WebView2Loader& loader, H
 }
 
 std::unique_ptr<WebView> WebView::adopt(ICoreWebView2Environment* environment, HWND window,
-                                        WindowHooks hooks, ViewRules rules,
-                                        const ViewServices& services, PendingPopup popup,
+                                        WindowHooks hooks, std::optional<OfflineRedirect> offline,
+                                        ViewRules rules, const ViewServices& services,
+                                        PendingPopup popup,
                                         std::function<void(Result<void>)> on_ready) {
   std::unique_ptr<WebView> view(new WebView(window, std::string(), std::move(hooks),
-                                            std::move(rules), services, std::move(on_ready)));
+                                            std::move(offline), std::move(rules), services,
+                                            std::move(on_ready)));
   view->popup_ = std::move(popup);
   view->on_environment(S_OK, environment);
   return view;
@@ -158,16 +167,34 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
   RECT client{};
   GetClientRect(window_, &client);
   resize(client);
-  if (auto guarded = guard_view(window_, environment_.get(), view_.get(), rules_, services_);
-      !guarded) {
+  if (auto guarded = guard_view(window_, view_.get(), rules_, services_, tokens_); !guarded) {
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + guarded.error()));
     return S_OK;
   }
-  add_hooks();
+  if (auto hooked = add_hooks(); !hooked) {
+    finish(fail("Die Webansicht ließ sich nicht einrichten: " + hooked.error()));
+    return S_OK;
+  }
+  if (offline_) {
+    if (auto installed = install_offline_redirect(offline_->address, offline_->wants_offline_page);
+        !installed) {
+      finish(fail("Die Webansicht ließ sich nicht einrichten: " + installed.error()));
+      return S_OK;
+    }
+  }
+  // A popup's view serves the asset origin only once it is the new window: what is set up for
+  // WebResourceRequested before put_NewWindow does not hold.
   if (popup_) {
-    finish(SUCCEEDED(popup_->request->put_NewWindow(view_.get()))
-               ? Result<void>()
-               : fail("Das neue Fenster ließ sich nicht öffnen."));
+    if (FAILED(popup_->request->put_NewWindow(view_.get()))) {
+      finish(fail("Das neue Fenster ließ sich nicht öffnen."));
+      return S_OK;
+    }
+    finish(serve_assets(environment_.get(), view_.get(), rules_, services_, tokens_));
+    return S_OK;
+  }
+  if (auto served = serve_assets(environment_.get(), view_.get(), rules_, services_, tokens_);
+      !served) {
+    finish(fail("Die Webansicht ließ sich nicht einrichten: " + served.error()));
     return S_OK;
   }
   const HRESULT navigated = view_->Navigate(platform::wide_from_utf8(address_).c_str());
@@ -178,8 +205,7 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
 }
 
 // Top-level navigations and new windows pass the window's hooks; a refused one stays undone.
-void WebView::add_hooks() {
-  EventRegistrationToken token{};
+Result<void> WebView::add_hooks() {
   if (hooks_.allow_navigation) {
     ComReference<NavigationStarting> starting(NavigationStarting::make(
         [hook = hooks_.allow_navigation](ICoreWebView2*,
@@ -194,7 +220,11 @@ void WebView::add_hooks() {
           }
           return S_OK;
         }));
-    view_->add_NavigationStarting(starting.get(), &token);
+    if (auto added = tokens_.add(view_.get(), &ICoreWebView2::add_NavigationStarting,
+                                 &ICoreWebView2::remove_NavigationStarting, starting.get());
+        !added) {
+      return added;
+    }
   }
   // A popup is held to its window's rules like the window's own view; without a hook, or in the
   // window with the bridge, nothing opens.
@@ -222,19 +252,40 @@ void WebView::add_hooks() {
                                      std::move(popup));
         return S_OK;
       }));
-  view_->add_NewWindowRequested(requested.get(), &token);
-  // window.close() of the page closes the window that holds the view.
+  if (auto added = tokens_.add(view_.get(), &ICoreWebView2::add_NewWindowRequested,
+                               &ICoreWebView2::remove_NewWindowRequested, requested.get());
+      !added) {
+    return added;
+  }
+  // window.close() of a page closes only a popup, which a page opened; the windows the program
+  // opened stay, as in a browser, where a script closes only the windows a script opened.
+  if (!popup_) {
+    return {};
+  }
   ComReference<WindowCloseRequested> close(
       WindowCloseRequested::make([window = window_](ICoreWebView2*, IUnknown*) {
         PostMessageW(window, WM_CLOSE, 0, 0);
         return S_OK;
       }));
-  view_->add_WindowCloseRequested(close.get(), &token);
+  return tokens_.add(view_.get(), &ICoreWebView2::add_WindowCloseRequested,
+                     &ICoreWebView2::remove_WindowCloseRequested, close.get());
 }
 
 void WebView::resize(const RECT& client) {
   if (controller_) {
     controller_->put_Bounds(client);
+  }
+}
+
+void WebView::window_moved() {
+  if (controller_) {
+    controller_->NotifyParentWindowPositionChanged();
+  }
+}
+
+void WebView::focus() {
+  if (controller_) {
+    controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   }
 }
 
@@ -287,12 +338,8 @@ Result<void> WebView::install_offline_redirect(
         }
         return S_OK;
       }));
-  EventRegistrationToken token{};
-  const HRESULT added = view_->add_NavigationCompleted(completed.get(), &token);
-  if (FAILED(added)) {
-    return fail(failure_text(added));
-  }
-  return {};
+  return tokens_.add(view_.get(), &ICoreWebView2::add_NavigationCompleted,
+                     &ICoreWebView2::remove_NavigationCompleted, completed.get());
 }
 
 }  // namespace verdanta::shell::win32

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "backends/win32/com_callback.hpp"
+#include "backends/win32/event_tokens.hpp"
 #include "backends/win32/view_guards.hpp"
 #include "backends/win32/webview2_loader.hpp"
 #include "base/result.hpp"
@@ -22,27 +23,35 @@ namespace verdanta::shell::win32 {
 // One WebView2 controller filling a top-level window, with the window's navigation and
 // new-window hooks and the guards of view_guards.hpp. It is made in two steps on the UI thread:
 // the environment (browser data in its own folder, the asset scheme registered), then the
-// controller; until both are there, the view is empty.
+// controller; until both are there, the view is empty. Everything the view is held to (guards,
+// hooks, offline redirect) is set up before its first load.
 class WebView {
  public:
   // Starts making the view; fails at once when the runtime refuses to start. `on_ready` runs on
-  // the UI thread when the view shows `address`, or with the reason it could not be made.
+  // the UI thread, from its message loop, once the view has started loading `address`, or with
+  // the reason it could not be made.
   static Result<std::unique_ptr<WebView>> attach(const WebView2Loader& loader, HWND window,
                                                  const std::filesystem::path& data_folder,
                                                  std::string address, WindowHooks hooks,
+                                                 std::optional<OfflineRedirect> offline,
                                                  ViewRules rules, const ViewServices& services,
                                                  std::function<void(Result<void>)> on_ready);
   // Makes the view of a popup in `window`, in the opener's environment, and hands it to the
   // runtime as the new window; a view that cannot be made refuses the popup.
   static std::unique_ptr<WebView> adopt(ICoreWebView2Environment* environment, HWND window,
-                                        WindowHooks hooks, ViewRules rules,
-                                        const ViewServices& services, PendingPopup popup,
+                                        WindowHooks hooks, std::optional<OfflineRedirect> offline,
+                                        ViewRules rules, const ViewServices& services,
+                                        PendingPopup popup,
                                         std::function<void(Result<void>)> on_ready);
   ~WebView();
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
 
   void resize(const RECT& client);
+  // Gives the keyboard focus to the page, so that keys and screen readers reach it.
+  void focus();
+  // Tells the runtime that the window has moved, which its dialogs and accessibility need.
+  void window_moved();
   // Hands a script to the page; fails while the view is not made yet.
   Result<void> evaluate_script(std::string_view script);
   std::optional<std::string> current_address() const;
@@ -54,17 +63,19 @@ class WebView {
                                         std::function<bool(const LoadOutcome&)> wants_offline_page);
 
  private:
-  WebView(HWND window, std::string address, WindowHooks hooks, ViewRules rules,
-          const ViewServices& services, std::function<void(Result<void>)> on_ready);
+  WebView(HWND window, std::string address, WindowHooks hooks,
+          std::optional<OfflineRedirect> offline, ViewRules rules, const ViewServices& services,
+          std::function<void(Result<void>)> on_ready);
   HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment);
   HRESULT on_controller(HRESULT result, ICoreWebView2Controller* controller);
-  void add_hooks();
+  Result<void> add_hooks();
   // Ends the making of the view: a popup gets its view or is refused, then `on_ready_` runs.
   void finish(Result<void> made);
 
   HWND window_;
   std::string address_;
   WindowHooks hooks_;
+  std::optional<OfflineRedirect> offline_;
   ViewRules rules_;
   const ViewServices& services_;
   std::function<void(Result<void>)> on_ready_;
@@ -73,6 +84,7 @@ class WebView {
   ComReference<ICoreWebView2Environment> environment_;
   ComReference<ICoreWebView2Controller> controller_;
   ComReference<ICoreWebView2> view_;
+  EventTokens tokens_;
   // Lets handlers that WebView2 calls after the view has gone do nothing.
   std::shared_ptr<WebView*> self_;
 };

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -19,6 +20,8 @@ namespace {
 constexpr const wchar_t* kDispatcherClass = L"VerdantaDispatcher";
 constexpr UINT kRunTask = WM_APP + 1;
 constexpr UINT kRunLater = WM_APP + 2;
+constexpr const char* kClosedBeforeReady =
+    "Das Fenster wurde geschlossen, bevor seine Webansicht bereit war.";
 
 std::string missing_window(std::string_view label) {
   return "Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.";
@@ -202,6 +205,16 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
       window->view->resize(client);
     }
   };
+  handlers.on_focus = [this, label] {
+    if (Window* window = find(label); window != nullptr && window->view) {
+      window->view->focus();
+    }
+  };
+  handlers.on_move = [this, label] {
+    if (Window* window = find(label); window != nullptr && window->view) {
+      window->view->window_moved();
+    }
+  };
   if (rules.decisions) {
     handlers.has_site_decisions = [decisions = rules.decisions] { return !decisions->empty(); };
     handlers.on_site_permissions = [this, label] {
@@ -218,18 +231,12 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
   if (!frame) {
     return fail(frame.error());
   }
-  // A view that cannot be finished later closes its window; the reason goes to the error
-  // output, since the caller has long had its answer.
-  auto view = WebView::attach(
-      loader_, (*frame)->handle(), settings.data_folder, settings.address, settings.hooks, rules,
-      services_, [this, label](Result<void> ready) {
-        if (!ready) {
-          std::cerr << "Das Fenster konnte nicht geöffnet werden: " << ready.error() << '\n';
-          if (Window* window = find(label)) {
-            window->frame->request_close();
-          }
-        }
-      });
+  // The runtime makes the view later; the window is answered for once it has its view, and a
+  // window whose view cannot be made goes again without having been shown.
+  auto made = std::make_shared<std::optional<Result<void>>>();
+  auto view = WebView::attach(loader_, (*frame)->handle(), settings.data_folder, settings.address,
+                              settings.hooks, settings.offline, rules, services_,
+                              [made](Result<void> ready) { *made = std::move(ready); });
   if (!view) {
     return fail(view.error());
   }
@@ -238,16 +245,50 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
   window.view = std::move(view).value();
   window.settings = settings;
   window.rules = std::move(rules);
-  if (const auto remembered = window_state_.find(label)) {
-    restore_placement(window.frame->handle(), *remembered);
+  window.offline = settings.offline;
+  pump_until([this, &label, made] { return made->has_value() || find(label) == nullptr; });
+  Window* shown = find(label);
+  if (shown == nullptr || !made->has_value() || !**made) {
+    const std::string reason =
+        made->has_value() && !**made ? (*made)->error() : std::string(kClosedBeforeReady);
+    if (shown != nullptr) {
+      forget(label);
+    }
+    return fail(reason);
   }
-  window.frame->show();
+  if (const auto remembered = window_state_.find(label)) {
+    restore_placement(shown->frame->handle(), *remembered);
+  }
+  shown->frame->show();
+  shown->view->focus();
   return {};
+}
+
+void Win32Shell::pump_until(const std::function<bool()>& done) {
+  // The shell's own tasks wait: each may wait for a window in turn, or close this one.
+  constexpr UINT kAfterTasks = kRunLater + 1;
+  constexpr UINT kLastMessage = std::numeric_limits<UINT>::max();
+  MSG message;
+  while (!done()) {
+    if (PeekMessageW(&message, nullptr, 0, kRunTask - 1, PM_REMOVE) ||
+        PeekMessageW(&message, nullptr, kAfterTasks, kLastMessage, PM_REMOVE)) {
+      // The end of the loop is for the loop: it gets it back, and the waiting ends.
+      if (message.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(message.wParam));
+        return;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+      continue;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
 }
 
 void Win32Shell::show_window_impl(std::string_view label) {
   if (Window* window = find(label)) {
     window->frame->show();
+    window->view->focus();
   }
 }
 
@@ -321,8 +362,7 @@ Result<void> Win32Shell::install_offline_redirect_impl(
   Result<void> installed =
       window->view->install_offline_redirect(offline_address, wants_offline_page);
   if (installed) {
-    window->offline_address = std::move(offline_address);
-    window->wants_offline_page = std::move(wants_offline_page);
+    window->offline = OfflineRedirect{std::move(offline_address), std::move(wants_offline_page)};
   }
   return installed;
 }
@@ -345,6 +385,16 @@ void Win32Shell::open_popup(const std::string& label, ICoreWebView2Environment* 
       made->view->resize(client);
     }
   };
+  handlers.on_focus = [made] {
+    if (made->view) {
+      made->view->focus();
+    }
+  };
+  handlers.on_move = [made] {
+    if (made->view) {
+      made->view->window_moved();
+    }
+  };
   handlers.on_destroyed = [this, label, made] {
     if (Window* window = find(label)) {
       std::erase_if(window->popups, [made](const auto& kept) { return kept.get() == made; });
@@ -358,24 +408,16 @@ void Win32Shell::open_popup(const std::string& label, ICoreWebView2Environment* 
   }
   made->frame = std::move(frame).value();
   made->frame->set_title_bar_color(opener->color);
-  // A popup that cannot be made closes; one that is made follows its window's offline redirect.
-  auto on_ready = [this, label, made](Result<void> ready) {
+  // A popup that cannot be made closes; it follows its window's offline redirect.
+  auto on_ready = [made](Result<void> ready) {
     if (!ready) {
       made->frame->request_close();
-      return;
-    }
-    const Window* window = find(label);
-    if (window == nullptr || !window->offline_address) {
-      return;
-    }
-    if (auto installed = made->view->install_offline_redirect(*window->offline_address,
-                                                              window->wants_offline_page);
-        !installed) {
-      std::cerr << "Fehlerseite konnte nicht eingerichtet werden: " << installed.error() << '\n';
+    } else if (made->view) {
+      made->view->focus();
     }
   };
-  made->view = WebView::adopt(environment, made->frame->handle(), settings.hooks, opener->rules,
-                              services_, std::move(popup), std::move(on_ready));
+  made->view = WebView::adopt(environment, made->frame->handle(), settings.hooks, opener->offline,
+                              opener->rules, services_, std::move(popup), std::move(on_ready));
   made->frame->show();
 }
 

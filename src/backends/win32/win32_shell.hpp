@@ -78,9 +78,8 @@ class Win32Shell final : public Shell {
     WindowSettings settings;
     std::optional<Rgb> color;
     ViewRules rules;
-    // Once installed, it holds for the popups too.
-    std::optional<std::string> offline_address;
-    std::function<bool(const LoadOutcome&)> wants_offline_page;
+    // From the settings or installed since; it holds for the popups made after.
+    std::optional<OfflineRedirect> offline;
     // Go with the window.
     std::vector<std::unique_ptr<Popup>> popups;
   };
@@ -94,6 +93,9 @@ class Win32Shell final : public Shell {
                   PendingPopup popup);
   static LRESULT CALLBACK dispatcher_procedure(HWND window, UINT message, WPARAM wparam,
                                                LPARAM lparam);
+  // Runs the thread's messages, but not the shell's own tasks, until `done` or until the loop
+  // has been told to end.
+  void pump_until(const std::function<bool()>& done);
   Window* find(std::string_view label);
   void forget(const std::string& label);
 
@@ -108,10 +110,12 @@ class Win32Shell final : public Shell {
   // UI thread only.
   std::map<std::string, Window, std::less<>> windows_;
   bool told_missing_runtime_ = false;
-  TaskRuntime runtime_{4};
   ViewServices services_;
   // UI thread only.
   WindowStateFile window_state_;
+  // Last, so that it goes first: its workers finish the commands they run while the services
+  // those use are still there; what they hand to the UI thread then is dropped.
+  TaskRuntime runtime_{4};
 };
 
 }  // namespace verdanta::shell::win32

@@ -17,11 +17,25 @@ namespace {
 struct Item {
   WebKitContextMenuAction action;
   std::string label;
+  bool ticked = false;  // a check item that shows its tick
   bool operator==(const Item&) const = default;
   friend std::ostream& operator<<(std::ostream& out, const Item& item) {
-    return out << item.action << " " << item.label;
+    return out << item.action << " " << item.label << (item.ticked ? " ✓" : "");
   }
 };
+
+// A check item's tick is the state of its action.
+bool ticked(WebKitContextMenuItem* item) {
+  GAction* action = webkit_context_menu_item_get_gaction(item);
+  GVariant* state = action != nullptr ? g_action_get_state(action) : nullptr;
+  if (state == nullptr) {
+    return false;
+  }
+  const bool on =
+      g_variant_is_of_type(state, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(state);
+  g_variant_unref(state);
+  return on;
+}
 
 // The items of the menu as it would be shown; the menu itself stays closed.
 std::vector<Item> menu_items(WebKitContextMenu* menu) {
@@ -37,8 +51,8 @@ std::vector<Item> menu_items(WebKitContextMenu* menu) {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     const char* label = gtk_action_get_label(webkit_context_menu_item_get_action(item));
 #pragma GCC diagnostic pop
-    items.push_back(
-        {webkit_context_menu_item_get_stock_action(item), label != nullptr ? label : ""});
+    items.push_back({webkit_context_menu_item_get_stock_action(item), label != nullptr ? label : "",
+                     ticked(item)});
   }
   return items;
 }
@@ -139,6 +153,31 @@ TEST_F(ServerWindowContextMenuTest, PageOfTheServerWindowKeepsItsNavigation) {
                                      {WEBKIT_CONTEXT_MENU_ACTION_STOP, "Anhalten"},
                                      {WEBKIT_CONTEXT_MENU_ACTION_RELOAD, "Neu laden"},
                                  }));
+}
+
+// The players' check items show what the page set: controls, and looping.
+TEST_F(ServerWindowContextMenuTest, PlayerCheckItemsShowThePlayersState) {
+  struct Case {
+    std::string id;
+    bool controls;
+    bool loop;
+  };
+  open("/players");
+  for (const auto& c :
+       {Case{"bare", false, false}, Case{"looping", false, true}, Case{"both", true, true}}) {
+    SCOPED_TRACE(c.id);
+    const auto items = right_click(c.id);
+    EXPECT_NE(std::find(items.begin(), items.end(),
+                        Item{WEBKIT_CONTEXT_MENU_ACTION_TOGGLE_MEDIA_CONTROLS,
+                             "Steuerelemente zeigen", c.controls}),
+              items.end())
+        << ::testing::PrintToString(items);
+    EXPECT_NE(
+        std::find(items.begin(), items.end(),
+                  Item{WEBKIT_CONTEXT_MENU_ACTION_TOGGLE_MEDIA_LOOP, "Endlos abspielen", c.loop}),
+        items.end())
+        << ::testing::PrintToString(items);
+  }
 }
 
 // A misspelt word in a text field offers the dictionary's guesses, in German and in English.

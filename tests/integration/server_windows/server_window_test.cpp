@@ -535,12 +535,10 @@ TEST_F(ServerWindowTest, ExpiredCertificateShowsTheOfflinePage) {
   const test::TestServer expired(test::Certificate::expired);
   auto profile = office("https://server.example:" + std::to_string(expired.port()));
   port_ = expired.port();
-  auto offline = std::make_shared<OfflinePageGate>(profile.origin);
-  const auto settings = server_window_settings(*shell_, profile, data_folder(), offline);
+  const auto settings = server_window_settings(*shell_, profile, data_folder());
   ASSERT_TRUE(settings);
   ASSERT_TRUE(shell_->create_window(*settings).ok());
   style_server_window(*shell_, profile);
-  ASSERT_TRUE(install_offline_page(*shell_, label(), offline).ok());
   EXPECT_TRUE(shows(offline_address(profile.origin)))
       << shell_->current_address(label()).value_or("");
 }

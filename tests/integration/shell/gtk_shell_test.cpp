@@ -544,6 +544,55 @@ bool at_the_place_moved_to(GtkWindow* window) {
   return x == 123 && y == 87 && width == 640 && height == 480;
 }
 
+void collect_buttons(GtkWidget* widget, gpointer buttons) {
+  if (GTK_IS_BUTTON(widget)) {
+    static_cast<std::vector<GtkWidget*>*>(buttons)->push_back(widget);
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), collect_buttons, buttons);
+  }
+}
+
+// On a coloured title bar a hovered or pressed button lights up a little and keeps its white
+// icon, instead of taking the theme's light button colours under the white icon.
+TEST_F(GtkShellTest, ColouredTitleBarButtonsStayVisibleWhenHoveredAndPressed) {
+  open_and_wait(settings("server-buttons", kAsset));
+  GtkWindow* window = toplevel_titled("Test server-buttons");
+  shell_->set_title_bar_color("server-buttons", Rgb{22, 101, 52});
+  // The colours themselves, not a step of the theme's transition towards them.
+  g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+  std::vector<GtkWidget*> buttons;
+  collect_buttons(gtk_window_get_titlebar(window), &buttons);
+  // At least the window's own: minimise, maximise, close.
+  ASSERT_GE(buttons.size(), 3U);
+  for (const auto state :
+       {GTK_STATE_FLAG_PRELIGHT, GtkStateFlags(GTK_STATE_FLAG_PRELIGHT | GTK_STATE_FLAG_ACTIVE),
+        GTK_STATE_FLAG_CHECKED}) {
+    SCOPED_TRACE(state);
+    for (GtkWidget* button : buttons) {
+      GdkRGBA* background = nullptr;
+      GdkRGBA* foreground = nullptr;
+      gtk_widget_set_state_flags(button, state, FALSE);
+      GtkStyleContext* style = gtk_widget_get_style_context(button);
+      // Themes light a button with a gradient image over its background colour.
+      cairo_pattern_t* image = nullptr;
+      gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color",
+                            &background, "background-image", &image, "color", &foreground, nullptr);
+      gtk_widget_unset_state_flags(button, state);
+      EXPECT_EQ(image, nullptr);
+      EXPECT_LT(background->alpha, 0.5) << gdk_rgba_to_string(background);
+      EXPECT_TRUE(foreground->red == 1 && foreground->green == 1 && foreground->blue == 1 &&
+                  foreground->alpha == 1)
+          << gdk_rgba_to_string(foreground);
+      gdk_rgba_free(background);
+      gdk_rgba_free(foreground);
+      if (image != nullptr) {
+        cairo_pattern_destroy(image);
+      }
+    }
+  }
+}
+
 TEST_F(GtkShellTest, WindowGeometryComesBackForTheSameLabel) {
   open_and_wait(settings("remembered", kAsset));
   GtkWindow* first = toplevel_titled("Test remembered");

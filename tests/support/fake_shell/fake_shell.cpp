@@ -82,6 +82,10 @@ Result<void> FakeShell::create_window_impl(const WindowSettings& settings) {
   window.settings = settings;
   window.title = settings.title;
   window.address = settings.address;
+  if (settings.offline) {
+    window.offline_address = settings.offline->address;
+    window.wants_offline_page = settings.offline->wants_offline_page;
+  }
   windows_.emplace(settings.label, std::move(window));
   return {};
 }

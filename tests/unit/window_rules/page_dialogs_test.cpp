@@ -64,7 +64,7 @@ TEST(PrintGate, PageNeedsAFreshPressForEachDialog) {
   EXPECT_FALSE(gate.page_may_print()) << "too long after the press";
 }
 
-TEST(PrintGate, UsersOwnPrintWorksWithoutPressAndLeavesThePressToThePage) {
+TEST(PrintGate, UsersOwnPrintWorksWithoutPressAndSpendsThePress) {
   ManualClock time;
   UserInput input(time.clock());
   PrintGate gate(input);
@@ -76,6 +76,13 @@ TEST(PrintGate, UsersOwnPrintWorksWithoutPressAndLeavesThePressToThePage) {
   input.noted();
   ASSERT_TRUE(gate.user_may_print());
   EXPECT_FALSE(gate.page_may_print()) << "the user's dialog is open";
+  gate.closed();
+  EXPECT_FALSE(gate.page_may_print()) << "the press that printed was the user's";
+
+  input.noted();
+  ASSERT_TRUE(gate.page_may_print());
+  input.noted();
+  EXPECT_FALSE(gate.page_may_print()) << "one dialog at a time";
   gate.closed();
   EXPECT_TRUE(gate.page_may_print()) << "a refusal while a dialog was open used no press";
 }

@@ -101,9 +101,8 @@ TEST(ServerWindowSettings, GiveTheProfileItsOwnWindowDataAndMenu) {
 
 TEST(ServerWindowSettings, HooksJudgeByTheProfilesOrigin) {
   shell::FakeShell shell;
-  auto offline = std::make_shared<OfflinePageGate>("https://server.example:8443");
-  const auto settings = server_window_settings(
-      shell, profile("Büro", "blue", "https://server.example:8443"), "/d", offline);
+  const auto settings =
+      server_window_settings(shell, profile("Büro", "blue", "https://server.example:8443"), "/d");
   ASSERT_TRUE(settings);
   const auto& hooks = settings->hooks;
   const auto clicked = [](std::string address) {
@@ -114,7 +113,7 @@ TEST(ServerWindowSettings, HooksJudgeByTheProfilesOrigin) {
   // The offline page only after the window's own offline decision has sent it there.
   EXPECT_FALSE(
       hooks.allow_navigation(clicked("verdanta://app/offline.html#https://server.example:8443")));
-  ASSERT_TRUE(offline->wants_offline_page({false, shell::WebErrorStatus::timeout, 0}));
+  ASSERT_TRUE(settings->offline->wants_offline_page({false, shell::WebErrorStatus::timeout, 0}));
   EXPECT_TRUE(
       hooks.allow_navigation(clicked("verdanta://app/offline.html#https://server.example:8443")));
   EXPECT_TRUE(hooks.allow_new_window(clicked("https://server.example:8443/popup")));

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "com_object.hpp"
+#include "event_args.hpp"
+#include "runtime_state.hpp"
+
+#include <string>
+#include <vector>
+
+namespace standin {
+
+class Environment;
+
+class Settings final
+    : public ComObject<Settings, ICoreWebView2Settings, ICoreWebView2SettingsVtbl> {
+ public:
+  static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2Settings};
+  explicit Settings(int view_id) : view_id_(view_id) {}
+  static void implement(ICoreWebView2SettingsVtbl& table);
+
+  BOOL web_messages = TRUE;
+  BOOL host_objects = TRUE;
+  BOOL status_bar = TRUE;
+
+ private:
+  int view_id_;
+};
+
+// One view, the ICoreWebView2 of a controller; everything it raises runs later, from the message
+// loop, in the order a runtime raises it.
+class View final : public ComObject<View, ICoreWebView2_4, ICoreWebView2_4Vtbl> {
+ public:
+  static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2, &IID_ICoreWebView2_2,
+                                               &IID_ICoreWebView2_3, &IID_ICoreWebView2_4};
+  View(Environment* environment, HWND parent);
+  ~View();
+  static void implement(ICoreWebView2_4Vtbl& table);
+
+  int id() const { return id_; }
+  HWND parent() const { return parent_; }
+  const std::wstring& source() const { return source_; }
+  ICoreWebView2* as_view() { return reinterpret_cast<ICoreWebView2*>(com()); }
+  // A top-level navigation of the view's page: NavigationStarting (and again for each redirect
+  // the test set), then the document, ContentLoading and NavigationCompleted.
+  void navigate(const std::wstring& uri, bool user_initiated);
+  void open_window(const std::wstring& uri, bool user_initiated);
+  void post_message(const std::wstring& source, const std::wstring& message, bool as_string);
+  // A request of the page: served by the shell when a filter takes it, else by the network.
+  void request_resource(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context);
+  void request_permission(const std::wstring& uri, COREWEBVIEW2_PERMISSION_KIND kind,
+                          bool user_initiated);
+  void start_download(const std::wstring& uri, const std::wstring& suggested_path);
+  void close_window();
+  // For put_NewWindow: false when the view has navigated; filters added until now are dropped.
+  bool take_as_new_window();
+  // After the controller's Close: the view raises nothing any more.
+  void close();
+  bool closed() const { return closed_; }
+
+ private:
+  void start(const std::wstring& uri, bool user_initiated, bool redirected, UINT64 navigation);
+  void load(const std::wstring& uri, UINT64 navigation);
+  void complete(const std::wstring& uri, UINT64 navigation, const LoadOutcome& outcome);
+  // Whether a filter of the shell takes `uri` in `context`.
+  bool filtered(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const;
+  // Raises WebResourceRequested and calls `then` with the shell's response (or none).
+  void serve(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+             std::function<void(WebResourceResponse*)> then);
+  std::string name() const { return view_name(id_); }
+
+  int id_;
+  HWND parent_;
+  Ref<Environment> environment_;
+  Ref<Settings> settings_;
+  std::wstring source_;
+  UINT64 navigation_ = 0;
+  bool closed_ = false;
+  struct Filter {
+    std::wstring pattern;
+    COREWEBVIEW2_WEB_RESOURCE_CONTEXT context;
+  };
+  std::vector<Filter> filters_;
+
+  EventSource<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
+  EventSource<ICoreWebView2ContentLoadingEventHandler> content_loading_;
+  EventSource<ICoreWebView2NavigationCompletedEventHandler> navigation_completed_;
+  EventSource<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested_;
+  EventSource<ICoreWebView2WindowCloseRequestedEventHandler> window_close_requested_;
+  EventSource<ICoreWebView2WebMessageReceivedEventHandler> web_message_received_;
+  EventSource<ICoreWebView2WebResourceRequestedEventHandler> web_resource_requested_;
+  EventSource<ICoreWebView2PermissionRequestedEventHandler> permission_requested_;
+  EventSource<ICoreWebView2DownloadStartingEventHandler> download_starting_;
+};
+
+class Controller final
+    : public ComObject<Controller, ICoreWebView2Controller, ICoreWebView2ControllerVtbl> {
+ public:
+  static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2Controller};
+  explicit Controller(Ref<View> view) : view_(std::move(view)) {}
+  static void implement(ICoreWebView2ControllerVtbl& table);
+
+ private:
+  Ref<View> view_;
+  RECT bounds_{};
+  BOOL visible_ = TRUE;
+};
+
+class Environment final
+    : public ComObject<Environment, ICoreWebView2Environment, ICoreWebView2EnvironmentVtbl> {
+ public:
+  static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2Environment};
+  Environment(std::wstring user_data_folder, std::vector<std::wstring> schemes)
+      : user_data_folder_(std::move(user_data_folder)), schemes_(std::move(schemes)) {}
+  static void implement(ICoreWebView2EnvironmentVtbl& table);
+
+  // Whether the options registered the scheme of `uri` as one of the application's own.
+  bool registered_scheme(const std::wstring& uri) const;
+
+ private:
+  std::wstring user_data_folder_;
+  std::vector<std::wstring> schemes_;
+};
+
+}  // namespace standin
