@@ -1,12 +1,14 @@
 #include "window_rules/site_permissions.hpp"
 
+#include "url/url.hpp"
+
 namespace verdanta::window_rules {
 
 namespace {
 
 struct Kind {
   std::string_view name;
-  std::string_view question;  // follows the host
+  std::string_view question;  // follows the asker
   std::string_view label;
 };
 
@@ -54,12 +56,25 @@ std::optional<Permission> permission_named(std::string_view name) {
   return std::nullopt;
 }
 
-std::string permission_question(std::string_view host, Permission permission) {
-  return std::string(host) + std::string(kind(permission).question);
+std::string asking_origin(std::string_view origin) {
+  const auto address = url::parse(origin);
+  if (!address || !address->host) {
+    return std::string(origin);
+  }
+  std::string name = address->scheme == "https" ? "" : address->scheme + "://";
+  name += *address->host;
+  if (address->port) {
+    name += ":" + std::to_string(*address->port);
+  }
+  return name;
 }
 
-std::string camera_and_microphone_question(std::string_view host) {
-  return std::string(host) + " möchte deine Kamera und dein Mikrofon verwenden.";
+std::string permission_question(std::string_view asker, Permission permission) {
+  return std::string(asker) + std::string(kind(permission).question);
+}
+
+std::string camera_and_microphone_question(std::string_view asker) {
+  return std::string(asker) + " möchte deine Kamera und dein Mikrofon verwenden.";
 }
 
 std::optional<Decision> SiteDecisions::find(Permission permission) const {
@@ -68,6 +83,10 @@ std::optional<Decision> SiteDecisions::find(Permission permission) const {
 
 void SiteDecisions::set(Permission permission, Decision decision) {
   decisions_[static_cast<std::size_t>(permission)] = decision;
+}
+
+void SiteDecisions::forget(Permission permission) {
+  decisions_[static_cast<std::size_t>(permission)].reset();
 }
 
 bool SiteDecisions::empty() const {
@@ -88,6 +107,16 @@ std::vector<std::string> SiteDecisions::labels() const {
     }
   }
   return labels;
+}
+
+std::vector<Permission> SiteDecisions::decided() const {
+  std::vector<Permission> decided;
+  for (std::size_t i = 0; i < kPermissionCount; ++i) {
+    if (decisions_[i]) {
+      decided.push_back(static_cast<Permission>(i));
+    }
+  }
+  return decided;
 }
 
 SiteDecisions SiteDecisions::read(std::string_view text) {

@@ -34,6 +34,7 @@ struct Notices {
   GDBusConnection* bus = nullptr;  // connected at the first notice, again after it closed
   bool tried = false;
   bool told_no_bus = false;
+  bool told_failure = false;  // since the service last took a notice
   GCancellable* pending = nullptr;
   guint subscriptions[2] = {};
   unsigned long long last_number = 0;
@@ -163,6 +164,14 @@ void on_notify_answer(GObject* bus, GAsyncResult* result, gpointer data) {
     // Never shown (the shell ending aside, whose answers are dropped): nothing to keep, and
     // the sender learns it is gone.
     const bool ending = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    if (!ending && !notices().told_failure) {
+      notices().told_failure = true;
+      g_dbus_error_strip_remote_error(error);
+      std::fprintf(stderr,
+                   "Benachrichtigungen können nicht gezeigt werden: Der "
+                   "Benachrichtigungsdienst nimmt sie nicht an (%s).\n",
+                   error->message);
+    }
     g_error_free(error);
     const auto found = std::ranges::find_if(
         notices().sent, [&held](const auto& entry) { return entry.second == *held; });
@@ -171,6 +180,7 @@ void on_notify_answer(GObject* bus, GAsyncResult* result, gpointer data) {
     }
     return;
   }
+  notices().told_failure = false;
   Notice& notice = **held;
   g_variant_get(answer, "(u)", &notice.service_id);
   g_variant_unref(answer);
@@ -189,23 +199,33 @@ std::string send_desktop_notice(GtkWidget* source, const window_rules::DesktopNo
                                 std::function<void()> clicked, std::function<void()> closed) {
   auto& all = notices();
   const std::string id = "notice-" + std::to_string(++all.last_number);
-  GDBusConnection* bus = session_bus();
-  if (bus == nullptr) {
-    return id;
-  }
-  const char* actions[] = {kClickAction, "", nullptr};
-  GVariantBuilder hints;
-  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&hints, "{sv}", "desktop-entry",
-                        g_variant_new_string(all.application_id.c_str()));
-  const auto told = window_rules::notice_for_service(notice);
   auto sent = std::make_shared<Notice>(Notice{source, 0, std::move(clicked), std::move(closed)});
-  g_dbus_connection_call(
-      bus, kService, kPath, kService, "Notify",
-      g_variant_new("(susss^asa{sv}i)", kProgramName, 0U, all.application_id.c_str(),
-                    told.title.c_str(), told.body.c_str(), actions, &hints, -1),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, all.pending, on_notify_answer,
-      new std::shared_ptr<Notice>(sent));
+  if (GDBusConnection* bus = session_bus()) {
+    const char* actions[] = {kClickAction, "", nullptr};
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry",
+                          g_variant_new_string(all.application_id.c_str()));
+    const auto told = window_rules::notice_for_service(notice);
+    g_dbus_connection_call(
+        bus, kService, kPath, kService, "Notify",
+        g_variant_new("(susss^asa{sv}i)", kProgramName, 0U, all.application_id.c_str(),
+                      told.title.c_str(), told.body.c_str(), actions, &hints, -1),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, all.pending, on_notify_answer,
+        new std::shared_ptr<Notice>(sent));
+  } else {
+    // Nowhere to show it: closed as a failed call would be, once the sender has it sent.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) {
+          const auto found = notices().sent.find(*static_cast<std::string*>(data));
+          if (found != notices().sent.end()) {
+            forget_closed(found);
+          }
+          return G_SOURCE_REMOVE;
+        },
+        new std::string(id), [](gpointer data) { delete static_cast<std::string*>(data); });
+  }
 
   // The id lives in the map as long as the handler that names it.
   sent->source_destroyed = g_signal_connect_data(

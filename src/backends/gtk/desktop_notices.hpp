@@ -17,9 +17,10 @@ void prepare_desktop_notices(const std::string& application_id);
 // Shows `notice` as a desktop notification of the program, cut and escaped as the service is
 // given it; a click on it raises the window of `source`, then runs `clicked`, and `closed` runs
 // when the desktop closes it. It is withdrawn by `withdraw_desktop_notice` with the id it returns,
-// or when `source` is destroyed. Without a session bus nothing is shown; the notices have a bus
-// connection of their own, made again when it closes, and nothing that befalls it ends the
-// program.
+// or when `source` is destroyed. A notice that cannot be shown (no session bus, no service on
+// it, a call it refuses) runs `closed` soon after, and the first failure is told on the error
+// stream; the notices have a bus connection of their own, made again when it closes, and
+// nothing that befalls it ends the program.
 std::string send_desktop_notice(GtkWidget* source, const window_rules::DesktopNotice& notice,
                                 std::function<void()> clicked, std::function<void()> closed = {});
 void withdraw_desktop_notice(const std::string& id);

@@ -35,6 +35,7 @@ struct Site {
   GtkWidget* button = nullptr;
   std::string origin;
   std::string host;
+  std::string asker;  // the origin as the bar names it
   std::filesystem::path file;
   SiteDecisions decisions;
   std::vector<Bar*> bars;  // of the window's view and of each open popup
@@ -162,11 +163,24 @@ void save(Site& site) {
   }
 }
 
+// A web process keeps what it was told of notifications when it started, and a page keeps what
+// it was given (a camera, the location), whatever the context hears later; so a reset starts the
+// pages of the window and its popups again in a new process, which reads the decisions as they
+// are now.
+void restart_pages(const Site& site) {
+  for (const Bar* bar : site.bars) {
+    webkit_web_view_terminate_web_process(bar->view);
+  }
+  for (const Bar* bar : site.bars) {
+    webkit_web_view_reload(bar->view);
+  }
+}
+
 std::string question_for(const Site& site, const std::vector<Permission>& kinds) {
   if (kinds.size() == 2) {
-    return window_rules::camera_and_microphone_question(site.host);
+    return window_rules::camera_and_microphone_question(site.asker);
   }
-  return window_rules::permission_question(site.host, kinds.front());
+  return window_rules::permission_question(site.asker, kinds.front());
 }
 
 GtkWidget* buttons_of(const Bar& bar) {
@@ -240,8 +254,23 @@ WebKitPermissionState on_query(const Site& site, WebKitPermissionStateQuery* que
                                       : WEBKIT_PERMISSION_STATE_DENIED;
 }
 
-// Packs a bar for `view` into `content`, right above the view and below any menu, and lets it
-// answer the view's requests.
+// Puts `view` into an overlay in its place in `content`, so that what is shown over the page
+// leaves the page where it is, under the user's pointer.
+GtkOverlay* overlay_around(GtkBox* content, WebKitWebView* view) {
+  int position = 0;
+  gtk_container_child_get(GTK_CONTAINER(content), GTK_WIDGET(view), "position", &position, nullptr);
+  GtkWidget* overlay = gtk_overlay_new();
+  g_object_ref(view);
+  gtk_container_remove(GTK_CONTAINER(content), GTK_WIDGET(view));
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
+  g_object_unref(view);
+  gtk_box_pack_start(content, overlay, TRUE, TRUE, 0);
+  gtk_box_reorder_child(content, overlay, position);
+  gtk_widget_show(overlay);
+  return GTK_OVERLAY(overlay);
+}
+
+// Lays a bar for `view` over the top of the page, and lets it answer the view's requests.
 void add_bar(std::shared_ptr<Site> site, GtkBox* content, WebKitWebView* view) {
   auto* bar = new Bar{std::move(site), view, nullptr, nullptr, {}};
   bar->site->bars.push_back(bar);
@@ -260,11 +289,8 @@ void add_bar(std::shared_ptr<Site> site, GtkBox* content, WebKitWebView* view) {
   gtk_widget_set_no_show_all(bar->bar, TRUE);
   g_signal_connect(bar->bar, "response", G_CALLBACK(on_response), bar);
 
-  gtk_box_pack_start(content, bar->bar, FALSE, FALSE, 0);
-  int view_position = 0;
-  gtk_container_child_get(GTK_CONTAINER(content), GTK_WIDGET(view), "position", &view_position,
-                          nullptr);
-  gtk_box_reorder_child(content, bar->bar, view_position);
+  gtk_widget_set_valign(bar->bar, GTK_ALIGN_START);
+  gtk_overlay_add_overlay(overlay_around(content, view), bar->bar);
 
   answer_permissions_with(
       view, {.request = [bar](WebKitPermissionRequest* request) { on_request(*bar, request); },
@@ -282,13 +308,25 @@ void attach_permission_bar(GtkHeaderBar* title_bar, GtkBox* content, WebKitWebVi
                                           nullptr,
                                           server_origin,
                                           address ? address->hostname() : server_origin,
+                                          window_rules::asking_origin(server_origin),
                                           decisions_file,
                                           window_rules::read_site_decisions(decisions_file),
                                           {}});
-  site->button = site_permissions_button_new([site] {
-    site->decisions = {};
-    save(*site);
-  });
+  site->button = site_permissions_button_new(
+      [site] {
+        site->decisions = {};
+        save(*site);
+        restart_pages(*site);
+      },
+      [site](std::size_t index) {
+        const auto decided = site->decisions.decided();
+        if (index >= decided.size()) {
+          return;
+        }
+        site->decisions.forget(decided[index]);
+        save(*site);
+        restart_pages(*site);
+      });
   gtk_header_bar_pack_end(title_bar, site->button);
   site_permissions_button_update(site->button, site->decisions.labels());
   tell_context(*site);

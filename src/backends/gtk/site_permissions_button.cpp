@@ -7,10 +7,18 @@ namespace verdanta::shell::gtk {
 namespace {
 
 constexpr auto kListKey = "verdanta-site-permissions-list";
+constexpr auto kResetOneKey = "verdanta-site-permissions-reset-one";
+constexpr auto kIndexKey = "verdanta-site-permissions-index";
+
+struct ResetOne {
+  std::function<void(std::size_t)> run;
+  GtkWidget* popover;
+};
 
 }  // namespace
 
-GtkWidget* site_permissions_button_new(std::function<void()> reset) {
+GtkWidget* site_permissions_button_new(std::function<void()> reset,
+                                       std::function<void(std::size_t)> reset_one) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   GtkWidget* heading = gtk_label_new("Berechtigungen der Website");
   gtk_style_context_add_class(gtk_widget_get_style_context(heading), "dim-label");
@@ -27,6 +35,14 @@ GtkWidget* site_permissions_button_new(std::function<void()> reset) {
       title_bar_button_new("security-high-symbolic", "Berechtigungen der Website", box);
   GtkWidget* popover = GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(button)));
   g_object_set_data(G_OBJECT(button), kListKey, list);
+  g_object_set_data_full(G_OBJECT(button), kResetOneKey,
+                         new ResetOne{std::move(reset_one), popover},
+                         [](gpointer data) { delete static_cast<ResetOne*>(data); });
+  // The line's buttons come first in the popover; Return still resets all, as before.
+  g_signal_connect_after(popover, "show", G_CALLBACK(+[](GtkWidget*, gpointer reset_all) {
+                           gtk_widget_grab_focus(GTK_WIDGET(reset_all));
+                         }),
+                         reset_button);
 
   struct Reset {
     std::function<void()> run;
@@ -50,11 +66,28 @@ void site_permissions_button_update(GtkWidget* button, const std::vector<std::st
     gtk_widget_destroy(GTK_WIDGET(it->data));
   }
   g_list_free(old);
-  for (const auto& text : labels) {
-    GtkWidget* label = gtk_label_new(text.c_str());
+  auto* reset_one = static_cast<ResetOne*>(g_object_get_data(G_OBJECT(button), kResetOneKey));
+  for (std::size_t index = 0; index < labels.size(); ++index) {
+    GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    GtkWidget* label = gtk_label_new(labels[index].c_str());
     gtk_label_set_xalign(GTK_LABEL(label), 0);
-    gtk_container_add(list, label);
-    gtk_widget_show(label);
+    gtk_widget_set_hexpand(label, TRUE);
+    GtkWidget* forget = gtk_button_new_from_icon_name("edit-clear-symbolic", GTK_ICON_SIZE_MENU);
+    gtk_button_set_relief(GTK_BUTTON(forget), GTK_RELIEF_NONE);
+    gtk_widget_set_tooltip_text(forget, "Diese Entscheidung zurücksetzen");
+    g_object_set_data(G_OBJECT(forget), kIndexKey, GSIZE_TO_POINTER(index));
+    g_signal_connect(forget, "clicked", G_CALLBACK(+[](GtkButton* clicked, gpointer data) {
+                       auto* action = static_cast<ResetOne*>(data);
+                       const auto chosen =
+                           GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(clicked), kIndexKey));
+                       gtk_popover_popdown(GTK_POPOVER(action->popover));
+                       action->run(chosen);
+                     }),
+                     reset_one);
+    gtk_container_add(GTK_CONTAINER(line), label);
+    gtk_container_add(GTK_CONTAINER(line), forget);
+    gtk_container_add(list, line);
+    gtk_widget_show_all(line);
   }
   gtk_widget_set_visible(button, !labels.empty());
 }

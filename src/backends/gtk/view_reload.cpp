@@ -76,9 +76,14 @@ void reload_view(WebKitWebView* view, bool past_cache) {
 
 void pack_above_view(GtkBox* content, GtkWidget* bar, WebKitWebView* view) {
   gtk_box_pack_start(content, bar, FALSE, FALSE, 0);
+  // The view, or the overlay the permission bar put around it.
+  GtkWidget* holder = GTK_WIDGET(view);
+  while (gtk_widget_get_parent(holder) != nullptr &&
+         gtk_widget_get_parent(holder) != GTK_WIDGET(content)) {
+    holder = gtk_widget_get_parent(holder);
+  }
   int view_position = 0;
-  gtk_container_child_get(GTK_CONTAINER(content), GTK_WIDGET(view), "position", &view_position,
-                          nullptr);
+  gtk_container_child_get(GTK_CONTAINER(content), holder, "position", &view_position, nullptr);
   gtk_box_reorder_child(content, bar, view_position);
 }
 

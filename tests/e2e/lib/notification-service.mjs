@@ -3,16 +3,12 @@
 // it a recording org.freedesktop.Notifications from python3-dbusmock.
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { startMock, startPrivateBus, stopAll } from './private-bus.mjs';
+import { SESSION_POLICY, startMock, startPrivateBus, stopAll } from './private-bus.mjs';
 import { eventually } from './world.mjs';
 
 const PYTHON = '/usr/bin/python3';
 const NAME = 'org.freedesktop.Notifications';
 const OBJECT = '/org/freedesktop/Notifications';
-
-const POLICY = `    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>`;
 
 // Prints the recorded calls as JSON, or emits a signal of the service.
 const CLIENT = `
@@ -44,7 +40,7 @@ export class NotificationService {
   static async start(folder, { maxMessageSize } = {}) {
     const service = new NotificationService();
     const limits = maxMessageSize ? `  <limit name="max_message_size">${maxMessageSize}</limit>\n` : '';
-    Object.assign(service, await startPrivateBus(folder, 'session-bus', POLICY, limits));
+    Object.assign(service, await startPrivateBus(folder, 'session-bus', SESSION_POLICY, limits));
     service.daemon = startMock(['--template', 'notification_daemon'], { DBUS_SESSION_BUS_ADDRESS: service.address });
     await eventually(async () => (await service.busNames()).includes(NAME), 'the notification service on the bus');
     return service;

@@ -6,6 +6,11 @@ import path from 'node:path';
 
 const PYTHON = '/usr/bin/python3';
 
+// The rules of a session bus: anyone may send to and own any name.
+export const SESSION_POLICY = `    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>`;
+
 // `policy`: the bus's <policy> rules; `limits`: <limit> elements, if any. Resolves to
 // {bus, address}.
 export async function startPrivateBus(folder, name, policy, limits = '') {

@@ -4,7 +4,9 @@
 // window over the selection window and reaches the page; the page's close() withdraws its notice,
 // even before the service has answered, and closing the window withdraws the rest.
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { NotificationService } from '../lib/notification-service.mjs';
+import { SESSION_POLICY, startPrivateBus, stopAll } from '../lib/private-bus.mjs';
 import { QUIET, clickColour, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
 import { eventually, sleep } from '../lib/world.mjs';
 
@@ -290,4 +292,60 @@ scenario('notifications over a bus that drops the connection', async (world) => 
   } finally {
     await service.stop();
   }
+});
+
+const UNSHOWN_PAGE = `<!doctype html><html><head><meta charset="utf-8"><title>Posteingang</title></head>
+<body style="margin:0">
+<div id="ask" style="height:120px;background:rgb(${ASK.join(',')})"></div>
+<div id="notify" style="height:120px;background:rgb(${NOTIFY.join(',')})"></div>
+<script>
+const report = (what) => fetch('/report', { method: 'POST', body: JSON.stringify({ what }) });
+document.getElementById('ask').onclick = () =>
+  Notification.requestPermission().then((answer) => report('answer ' + answer));
+let count = 0;
+document.getElementById('notify').onclick = () => {
+  const number = ++count;
+  const notice = new Notification('Nirgends ' + number);
+  notice.onclose = () => report('closed ' + number);
+  notice.onerror = () => report('error ' + number);
+};
+</script></body></html>`;
+
+// Where no notice can be shown, with no service on the session bus or no session bus at all, the
+// page learns that each of its notices is gone at once, and the program says why, once.
+async function noticesNowhere(world, why) {
+  world.mainSite.pages.set('/', { type: 'text/html; charset=utf-8', body: UNSHOWN_PAGE });
+  const office = profileFor(world.mainSite, { name: 'Büro' });
+  await world.writeProfiles([office]);
+  const run = await world.start();
+  const isServerWindow = windowTitled(serverWindowTitle(office));
+  await world.display.waitForWindow(isServerWindow, 'of the profile');
+  const window = async () => (await world.display.windows()).find(isServerWindow);
+  const reports = () => world.server.reports.filter((r) => r.host === 'server.example').map((r) => r.what);
+  await grantNotifications(world, window, reports);
+
+  for (const number of [1, 2]) {
+    await clickColour(world.display, await window(), NOTIFY, `the button that notifies, time ${number}`);
+    // The engine lets the window tell a page only that its notice closed, not that it failed.
+    await eventually(() => reports().includes(`closed ${number}`), `notice ${number} closed for the page`);
+  }
+  const lines = (await world.programErrors()).split('\n').filter((line) => line.startsWith('Benachrichtigungen können nicht gezeigt werden'));
+  assert.equal(lines.length, 1, `one line about it: ${JSON.stringify(lines)}`);
+  assert.match(lines[0], why);
+  assert.ok(run.running, 'the program still runs');
+}
+
+scenario('notifications with no service on the bus', async (world) => {
+  const { bus, address } = await startPrivateBus(world.root, 'bare-session-bus', SESSION_POLICY);
+  try {
+    world.env.DBUS_SESSION_BUS_ADDRESS = address;
+    await noticesNowhere(world, /Benachrichtigungsdienst nimmt sie nicht an/);
+  } finally {
+    await stopAll([bus]);
+  }
+});
+
+scenario('notifications with no session bus', async (world) => {
+  world.env.DBUS_SESSION_BUS_ADDRESS = 'unix:path=' + path.join(world.root, 'no-bus-here');
+  await noticesNowhere(world, /keinen Sitzungsbus/);
 });

@@ -1,6 +1,6 @@
 // "Blockieren" is kept across a restart like "Erlauben": the page gets its answers without the
-// bar asking again. The button in the title bar lists both decisions, and its "Zurücksetzen" forgets
-// them, so that the bar asks again.
+// bar asking again. The button in the title bar lists both decisions, and its "Zurücksetzen"
+// forgets them at once: the page starts again without them, and the bar asks again.
 import assert from 'node:assert/strict';
 import { access } from 'node:fs/promises';
 import path from 'node:path';
@@ -93,10 +93,13 @@ scenario('permission decisions kept and reset', async (world) => {
   await world.display.click(button.x, button.y);
   await sleep(500);
   await world.checkpoint('decisions-listed');
-  // The popover takes the keys: its one button is "Zurücksetzen".
+  // The popover takes the keys and gives them to "Zurücksetzen", which forgets all.
+  count = reports().length;
   await world.display.press(KEYS.return);
   await eventually(async () => access(decisions).then(() => false, () => true), 'the decisions file gone');
   await eventually(async () => (await titleBarButtons(world.display, await window(), TITLE_BAR.blue)).length === before, 'the button hidden');
+  // The reset reaches the engine at once: the page starts again and reads no decision.
+  await eventually(() => since(count).includes('start default prompt prompt'), 'the page started again without decisions');
 
   count = reports().length;
   await clickColour(world.display, await window(), NOTIFY, 'the request for notifications after the reset');

@@ -4,19 +4,26 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "server_window_fixture.hpp"
 
 namespace verdanta::window_rules {
 namespace {
 
-constexpr auto kNotifications = "server.example möchte dir Benachrichtigungen senden.";
-constexpr auto kGeolocation = "server.example möchte deinen Standort verwenden.";
+constexpr auto kNotifications = " möchte dir Benachrichtigungen senden.";
+constexpr auto kGeolocation = " möchte deinen Standort verwenden.";
 
 class ServerWindowPermissionsTest : public ServerWindowFixture {
  protected:
   GtkInfoBar* bar() { return GTK_INFO_BAR(descendant_of_type(window(), GTK_TYPE_INFO_BAR)); }
+
+  // The bar's question to the user: it names the server's origin, here with its port.
+  std::string asks(const char* question) const {
+    return "server.example:" + std::to_string(server_.port()) + question;
+  }
 
   // The question the bar asks, or "" while it is hidden.
   std::string question() {
@@ -61,6 +68,36 @@ class ServerWindowPermissionsTest : public ServerWindowFixture {
   }
 
   fs::path decisions_file() const { return data_folder_ / "site-permissions"; }
+
+  GtkWidget* popover_content() {
+    auto* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(site_permissions_button()));
+    return gtk_bin_get_child(GTK_BIN(popover));
+  }
+
+  // The popover's buttons, top to bottom.
+  std::vector<GtkWidget*> popover_buttons() {
+    std::vector<GtkWidget*> buttons;
+    for (GtkWidget* widget : test::visible_descendants(popover_content())) {
+      if (GTK_IS_BUTTON(widget)) {
+        buttons.push_back(widget);
+      }
+    }
+    return buttons;
+  }
+
+  // Runs `action` and waits until the page it (re)starts has loaded.
+  void until_loaded(const std::function<void()>& action) {
+    int finished = 0;
+    const gulong handler =
+        g_signal_connect(view(), "load-changed",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                           *static_cast<int*>(data) += event == WEBKIT_LOAD_FINISHED;
+                         }),
+                         &finished);
+    action();
+    EXPECT_TRUE(pump_until([&] { return finished > 0; }));
+    g_signal_handler_disconnect(view(), handler);
+  }
 };
 
 constexpr auto kAfterDecisions =
@@ -73,10 +110,22 @@ TEST_F(ServerWindowPermissionsTest, DecisionsAreAskedOnceAndKept) {
   open("/permissions");
   EXPECT_EQ(question(), "");
   EXPECT_FALSE(gtk_widget_get_visible(site_permissions_button()));
+  GtkAllocation before;
+  gtk_widget_get_allocation(GTK_WIDGET(view()), &before);
   run("ask()");
-  wait_for_question(kNotifications);
+  wait_for_question(asks(kNotifications));
+  // The bar lies over the top of the page, which stays where it was under the pointer.
+  EXPECT_TRUE(pump_until([&] { return gtk_widget_get_allocated_height(GTK_WIDGET(bar())) > 1; }));
+  GtkAllocation asking;
+  gtk_widget_get_allocation(GTK_WIDGET(view()), &asking);
+  EXPECT_EQ(std::pair(asking.y, asking.height), std::pair(before.y, before.height));
+  int x = -1;
+  int y = -1;
+  ASSERT_TRUE(
+      gtk_widget_translate_coordinates(GTK_WIDGET(bar()), GTK_WIDGET(view()), 0, 0, &x, &y));
+  EXPECT_EQ(y, 0) << "over the top of the page";
   answer("Erlauben");
-  wait_for_question(kGeolocation);
+  wait_for_question(asks(kGeolocation));
   answer("Blockieren");
   wait_for_title(kAfterDecisions);
   EXPECT_EQ(question(), "");
@@ -93,34 +142,52 @@ TEST_F(ServerWindowPermissionsTest, DecisionsAreAskedOnceAndKept) {
   EXPECT_EQ(question(), "");
 }
 
-// The reset in the title bar forgets every decision: the page is asked again.
+// The title bar's list forgets one decision or all of them, at once and in the engine too: after
+// a reset and a reload the page reads Notification.permission "default" and is asked again.
 TEST_F(ServerWindowPermissionsTest, ResetForgetsTheDecisions) {
   open("/permissions");
   run("ask()");
-  wait_for_question(kNotifications);
-  answer("Blockieren");
-  wait_for_question(kGeolocation);
+  wait_for_question(asks(kNotifications));
   answer("Erlauben");
-  ASSERT_EQ(text_of(decisions_file()), "notifications block\ngeolocation allow\n");
+  wait_for_question(asks(kGeolocation));
+  answer("Blockieren");
+  wait_for_title(kAfterDecisions);
+  ASSERT_EQ(text_of(decisions_file()), "notifications allow\ngeolocation block\n");
 
-  GtkWidget* popover =
-      GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(site_permissions_button())));
-  ASSERT_NE(popover, nullptr);
   // The popover is not shown; its content is.
-  EXPECT_EQ(test::visible_texts(gtk_bin_get_child(GTK_BIN(popover))),
-            (std::vector<std::string>{"Berechtigungen der Website", "Benachrichtigungen: blockiert",
-                                      "Standort: erlaubt", "Zurücksetzen"}));
-  GtkWidget* reset = descendant_of_type(popover, GTK_TYPE_BUTTON);
-  ASSERT_NE(reset, nullptr);
-  gtk_button_clicked(GTK_BUTTON(reset));
+  EXPECT_EQ(test::visible_texts(popover_content()),
+            (std::vector<std::string>{"Berechtigungen der Website", "Benachrichtigungen: erlaubt",
+                                      "Standort: blockiert", "Zurücksetzen"}));
+  auto buttons = popover_buttons();
+  ASSERT_EQ(buttons.size(), 3u) << "one for each decision, one for all";
+  EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(buttons[2])), std::string("Zurücksetzen"));
+
+  // The line's own button forgets its decision alone, and the page starts again.
+  until_loaded([&] { gtk_button_clicked(GTK_BUTTON(buttons[1])); });
+  EXPECT_EQ(text_of(decisions_file()), "notifications allow\n");
+  EXPECT_EQ(test::visible_texts(popover_content()),
+            (std::vector<std::string>{"Berechtigungen der Website", "Benachrichtigungen: erlaubt",
+                                      "Zurücksetzen"}));
+  EXPECT_TRUE(gtk_widget_get_visible(site_permissions_button()));
+  run("ask()");
+  wait_for_question(asks(kGeolocation));
+  answer("Blockieren");
+  wait_for_title(kAfterDecisions);
+
+  buttons = popover_buttons();
+  ASSERT_EQ(buttons.size(), 3u);
+  until_loaded([&] { gtk_button_clicked(GTK_BUTTON(buttons[2])); });
   EXPECT_FALSE(fs::exists(decisions_file()));
   EXPECT_FALSE(gtk_widget_get_visible(site_permissions_button()));
 
   run("navigator.permissions.query({ name: 'notifications' }).then((s) => {"
       "document.title = 'Abfrage ' + s.state; })");
   wait_for_title("Abfrage prompt");
+  until_loaded([&] { webkit_web_view_reload(view()); });
+  run("document.title = 'Benachrichtigungen ' + Notification.permission");
+  wait_for_title("Benachrichtigungen default");
   run("ask()");
-  wait_for_question(kNotifications);
+  wait_for_question(asks(kNotifications));
 }
 
 // A double-click on a page button under the place where "Erlauben" appears answers nothing:
@@ -128,21 +195,21 @@ TEST_F(ServerWindowPermissionsTest, ResetForgetsTheDecisions) {
 TEST_F(ServerWindowPermissionsTest, BarIgnoresClicksRightAfterItAppears) {
   open("/permissions");
   run("ask()");
-  wait_for_question(kNotifications);
+  wait_for_question(asks(kNotifications));
   GtkWidget* allow = button("Erlauben");
   ASSERT_NE(allow, nullptr);
   EXPECT_FALSE(gtk_widget_is_sensitive(allow));
   EXPECT_FALSE(gtk_widget_is_sensitive(button("Blockieren")));
   // What still reaches the bar while it is insensitive, a script's click included, counts not.
   gtk_button_clicked(GTK_BUTTON(allow));
-  EXPECT_EQ(question(), kNotifications);
+  EXPECT_EQ(question(), asks(kNotifications));
   EXPECT_FALSE(fs::exists(decisions_file()));
 
   answer("Erlauben");
-  wait_for_question(kGeolocation);
+  wait_for_question(asks(kGeolocation));
   EXPECT_FALSE(gtk_widget_is_sensitive(button("Blockieren"))) << "a new question starts again";
   gtk_button_clicked(GTK_BUTTON(button("Blockieren")));
-  EXPECT_EQ(question(), kGeolocation);
+  EXPECT_EQ(question(), asks(kGeolocation));
   answer("Blockieren");
   wait_for_title(kAfterDecisions);
   EXPECT_EQ(text_of(decisions_file()), "notifications allow\ngeolocation block\n");
@@ -156,7 +223,7 @@ TEST_F(ServerWindowPermissionsTest, DamagedDecisionsFileAsksAgain) {
   start_shell();
   open("/permissions");
   run("ask()");
-  wait_for_question(kNotifications);
+  wait_for_question(asks(kNotifications));
 }
 
 // A frame of another origin that the page lets use location and camera asks in vain, and the

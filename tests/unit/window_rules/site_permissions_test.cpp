@@ -36,6 +36,29 @@ TEST(SitePermissions, OneQuestionPerKind) {
   EXPECT_EQ(permission_named(""), std::nullopt);
 }
 
+// The bar names the origin that its decision is kept for, so that two servers on one host are
+// told apart.
+TEST(SitePermissions, TheAskerIsTheOriginWithoutTheDefaults) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"https://server.example", "server.example"},
+      {"https://server.example:443", "server.example"},
+      {"https://server.example:8443", "server.example:8443"},
+      {"https://Server.Example:8443/", "server.example:8443"},
+      {"http://server.example", "http://server.example"},
+      {"http://server.example:8080", "http://server.example:8080"},
+      {"http://server.example:443", "http://server.example:443"},
+      {"https://[::1]:8443", "[::1]:8443"},
+      {"https://127.0.0.1", "127.0.0.1"},
+      {"kein Ursprung", "kein Ursprung"},
+  };
+  for (const auto& [origin, asker] : cases) {
+    EXPECT_EQ(asking_origin(origin), asker) << origin;
+  }
+  EXPECT_EQ(
+      permission_question(asking_origin("https://server.example:8443"), Permission::notifications),
+      "server.example:8443 möchte dir Benachrichtigungen senden.");
+}
+
 TEST(SitePermissions, DecisionsFileReadsStrictly) {
   struct Case {
     std::string text;
@@ -84,13 +107,34 @@ TEST(SitePermissions, EveryDecisionWrittenReadsBack) {
   EXPECT_EQ(SiteDecisions{}.text(), "");
 }
 
+// The list shows the decisions in the order of the permissions; each one can be forgotten on
+// its own, and the others stay as they were.
 TEST(SitePermissions, LabelsListTheDecisionsInTheOrderOfThePermissions) {
   SiteDecisions decisions;
   EXPECT_EQ(decisions.labels(), std::vector<std::string>{});
+  EXPECT_EQ(decisions.decided(), std::vector<Permission>{});
+  decisions.set(Permission::storage_access, Decision::allow);
   decisions.set(Permission::camera, Decision::block);
   decisions.set(Permission::notifications, Decision::allow);
   EXPECT_EQ(decisions.labels(),
-            (std::vector<std::string>{"Benachrichtigungen: erlaubt", "Kamera: blockiert"}));
+            (std::vector<std::string>{"Benachrichtigungen: erlaubt", "Kamera: blockiert",
+                                      "Gespeicherte Daten: erlaubt"}));
+  EXPECT_EQ(decisions.decided(),
+            (std::vector<Permission>{Permission::notifications, Permission::camera,
+                                     Permission::storage_access}));
+
+  decisions.forget(Permission::camera);
+  decisions.forget(Permission::geolocation);  // undecided: nothing changes
+  EXPECT_EQ(decisions.labels(), (std::vector<std::string>{"Benachrichtigungen: erlaubt",
+                                                          "Gespeicherte Daten: erlaubt"}));
+  EXPECT_EQ(decisions.decided(),
+            (std::vector<Permission>{Permission::notifications, Permission::storage_access}));
+  EXPECT_EQ(decisions.text(), "notifications allow\nstorage-access allow\n");
+
+  decisions.forget(Permission::notifications);
+  decisions.forget(Permission::storage_access);
+  EXPECT_TRUE(decisions.empty());
+  EXPECT_EQ(decisions.text(), "");
 }
 
 // The file is replaced whole, holds nothing when there is nothing to keep, and a save that
