@@ -10,15 +10,32 @@ table=$(dirname "$0")/../support/policy_table.txt
 machine='HKLM\SOFTWARE\Policies\Verdanta'
 user='HKCU\SOFTWARE\Policies\Verdanta'
 
+# Wine's reg.exe, like any Wine program, can fail to start on a loaded machine; its writes are
+# idempotent, so a failed one is tried again before the test gives up with its output. The output
+# goes to a file in the prefix, which goes with it: a wineserver it starts would hold a pipe open.
+reg_output=$WINEPREFIX/reg-output.txt
 reg() {
-  "$WINE" reg "$@" /f /reg:64 >/dev/null 2>&1
+  for _ in 1 2 3; do
+    if "$WINE" reg "$@" /f /reg:64 >"$reg_output" 2>&1; then
+      return 0
+    fi
+    sleep 1
+  done
+  printf 'reg %s failed: %s\n' "$*" "$(tr -d '\r' <"$reg_output")" >&2
+  return 1
 }
 clear_policies() {
-  reg delete "$machine" || true
-  reg delete "$user" || true
+  "$WINE" reg delete "$machine" /f /reg:64 >/dev/null 2>&1 || true
+  "$WINE" reg delete "$user" /f /reg:64 >/dev/null 2>&1 || true
 }
+# The program's output, and its exit status when it is not 0, so that a failing run is a failed
+# check with what it printed rather than an unexplained end of the script.
 print_policy() {
-  "$WINE" "$program" --print-policy 2>&1 | tr -d '\r'
+  local status=0
+  "$WINE" "$program" --print-policy 2>&1 | tr -d '\r' || status=$?
+  if [ "$status" != 0 ]; then
+    echo " (exit status $status)"
+  fi
 }
 
 while IFS= read -r row; do
