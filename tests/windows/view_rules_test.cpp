@@ -11,7 +11,7 @@
 #include "backends/win32/view_guards.hpp"
 
 // The parts of the WebView2 views that decide without a runtime: what the asset origin answers,
-// which messages reach the commands, and how permission requests are answered.
+// which messages reach the commands, and which of our permissions a WebView2 kind asks for.
 namespace verdanta::shell::win32 {
 namespace {
 
@@ -107,37 +107,6 @@ TEST(PermissionAnswer, KindsMapOntoThePermissionsAWindowAsksAbout) {
         COREWEBVIEW2_PERMISSION_KIND_FILE_READ_WRITE, COREWEBVIEW2_PERMISSION_KIND_LOCAL_FONTS,
         COREWEBVIEW2_PERMISSION_KIND_WINDOW_MANAGEMENT}) {
     EXPECT_EQ(permission_of(kind), std::nullopt) << kind;
-  }
-}
-
-TEST(PermissionAnswer, SelectionDeniesServersAskOnceThenRemember) {
-  using window_rules::Decision;
-  using window_rules::Permission;
-  const std::optional<std::string> server = "https://server.example:8443";
-  window_rules::SiteDecisions decided;
-  decided.set(Permission::camera, Decision::allow);
-  decided.set(Permission::geolocation, Decision::block);
-  struct Case {
-    std::optional<std::string> server;
-    std::string requesting;
-    std::optional<Permission> permission;
-    PermissionAnswer expected;
-  };
-  const Case cases[] = {
-      {std::nullopt, "verdanta://app/index.html", Permission::camera, PermissionAnswer::deny},
-      {server, "https://server.example:8443/call", Permission::camera, PermissionAnswer::allow},
-      {server, "https://server.example:8443/", Permission::geolocation, PermissionAnswer::deny},
-      {server, "https://server.example:8443/", Permission::microphone, PermissionAnswer::ask},
-      {server, "https://server.example/", Permission::microphone, PermissionAnswer::deny},
-      {server, "https://other.example:8443/", Permission::camera, PermissionAnswer::deny},
-      {server, "http://server.example:8443/", Permission::camera, PermissionAnswer::deny},
-      {server, "", Permission::camera, PermissionAnswer::deny},
-      {server, "https://server.example:8443/", std::nullopt, PermissionAnswer::deny},
-  };
-  for (const Case& request : cases) {
-    EXPECT_EQ(permission_answer(request.server, request.requesting, request.permission, decided),
-              request.expected)
-        << request.requesting;
   }
 }
 

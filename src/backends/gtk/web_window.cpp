@@ -20,20 +20,11 @@
 #include "backends/gtk/view_keys.hpp"
 #include "backends/gtk/web_notifications.hpp"
 #include "backends/gtk/web_window_private.hpp"
-#include "url/url.hpp"
 #include "window_rules/site_decisions_file.hpp"
+#include "window_rules/view_policy.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
-
-// A server window starts at its server; the selection window, with the bridge, has none.
-std::optional<std::string> server_origin_of(const WindowSettings& settings) {
-  const auto address = url::parse(settings.address);
-  if (settings.command_bridge || !address) {
-    return std::nullopt;
-  }
-  return address->origin();
-}
 
 void on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<WebWindowPrivate*>(data);
@@ -117,7 +108,7 @@ void guard_view(WebWindowPrivate& self, WebKitWebView* view, ViewStart start) {
 
 WebWindowPrivate::WebWindowPrivate(const WindowSettings& settings, WindowEnvironment given)
     : label(settings.label),
-      server_origin(server_origin_of(settings)),
+      server_origin(window_rules::server_origin_of(settings)),
       has_bridge(settings.command_bridge),
       environment(std::move(given)),
       rules(std::make_shared<FenceRules>()),

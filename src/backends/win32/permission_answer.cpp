@@ -1,7 +1,5 @@
 #include "backends/win32/permission_answer.hpp"
 
-#include "url/url.hpp"
-
 namespace verdanta::shell::win32 {
 
 std::optional<window_rules::Permission> permission_of(COREWEBVIEW2_PERMISSION_KIND kind) {
@@ -20,24 +18,6 @@ std::optional<window_rules::Permission> permission_of(COREWEBVIEW2_PERMISSION_KI
     default:
       return std::nullopt;
   }
-}
-
-PermissionAnswer permission_answer(const std::optional<std::string>& server_origin,
-                                   std::string_view requesting_address,
-                                   std::optional<window_rules::Permission> permission,
-                                   const window_rules::SiteDecisions& decisions) {
-  if (!server_origin || !permission) {
-    return PermissionAnswer::deny;
-  }
-  const auto requesting = url::parse(requesting_address);
-  if (!requesting || requesting->origin() != *server_origin) {
-    return PermissionAnswer::deny;
-  }
-  if (const auto decision = decisions.find(*permission)) {
-    return *decision == window_rules::Decision::allow ? PermissionAnswer::allow
-                                                      : PermissionAnswer::deny;
-  }
-  return PermissionAnswer::ask;
 }
 
 }  // namespace verdanta::shell::win32

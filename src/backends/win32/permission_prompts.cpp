@@ -7,9 +7,12 @@
 #include "backends/win32/user_questions.hpp"
 #include "url/url.hpp"
 #include "window_rules/site_decisions_file.hpp"
+#include "window_rules/view_policy.hpp"
 
 namespace verdanta::shell::win32 {
 namespace {
+
+using window_rules::PermissionAnswer;
 
 using PermissionRequested = ComCallback<ICoreWebView2PermissionRequestedEventHandler,
                                         IID_ICoreWebView2PermissionRequestedEventHandler,
@@ -57,7 +60,7 @@ Result<void> decide_permissions(HWND owner, ICoreWebView2* view, const ViewRules
         args->get_PermissionKind(&kind);
         const auto permission = permission_of(kind);
         const PermissionAnswer answer =
-            permission_answer(origin, uri.value_or(""), permission, *decisions);
+            window_rules::permission_answer(origin, uri.value_or(""), permission, *decisions);
         if (answer != PermissionAnswer::ask) {
           set_state(args, answer);
           return S_OK;

@@ -10,8 +10,8 @@
 
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
-#include "url/url.hpp"
 #include "window_rules/site_decisions_file.hpp"
+#include "window_rules/view_policy.hpp"
 
 namespace verdanta::shell::win32 {
 
@@ -32,15 +32,6 @@ void run_task(LPARAM lparam) {
   const std::unique_ptr<std::function<void()>> task(
       reinterpret_cast<std::function<void()>*>(lparam));
   (*task)();
-}
-
-// A server window starts at its server; the selection window, with the bridge, has none.
-std::optional<std::string> server_origin_of(const WindowSettings& settings) {
-  const auto address = url::parse(settings.address);
-  if (settings.command_bridge || !address) {
-    return std::nullopt;
-  }
-  return address->origin();
 }
 
 }  // namespace
@@ -186,7 +177,7 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
   const std::string label = settings.label;
   ViewRules rules{label,
                   settings.command_bridge,
-                  server_origin_of(settings),
+                  window_rules::server_origin_of(settings),
                   window_rules::site_decisions_file(settings.data_folder),
                   nullptr,
                   settings.asset_paths};
