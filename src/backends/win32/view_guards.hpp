@@ -69,9 +69,9 @@ void review_site_decisions(HWND owner, const ViewRules& rules);
 
 // Sets `view` up before its first load, on the UI thread: its settings, the command bridge
 // (windows with it only), downloads that go ahead only to a place the user chose in a save dialog
-// (never in a window without a server), and permissions decided as window_rules::permission_answer says.
-// `owner` is the window the dialogs belong to; the handlers' tokens go into `tokens`. The asset
-// origin is served apart (serve_assets): a popup's view may serve it only once it is the new
+// (never in a window without a server), and permissions decided as window_rules::permission_answer
+// says. `owner` is the window the dialogs belong to; the handlers' tokens go into `tokens`. The
+// asset origin is served apart (serve_assets): a popup's view may serve it only once it is the new
 // window.
 Result<void> guard_view(HWND owner, ICoreWebView2* view, const ViewRules& rules,
                         const ViewServices& services, EventTokens& tokens);

@@ -26,7 +26,8 @@ Result<void> connect_bridge(ICoreWebView2* view, const ViewRules& rules,
 Result<void> ask_before_downloads(HWND owner, ICoreWebView2* view, const ViewRules& rules,
                                   const ViewServices& services, EventTokens& tokens);
 
-// Permission requests answered as window_rules::permission_answer says, asking the user where it says so.
+// Permission requests answered as window_rules::permission_answer says, asking the user where it
+// says so.
 Result<void> decide_permissions(HWND owner, ICoreWebView2* view, const ViewRules& rules,
                                 const ViewServices& services, EventTokens& tokens);
 
