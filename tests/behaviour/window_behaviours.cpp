@@ -57,16 +57,21 @@ bool shows(ShellUnderTest& shell, const std::string& label, const std::string& a
   return shell.until([&] { return shell.shell().current_address(label) == address; });
 }
 
-void opens_with_its_title_colour_and_first_address(ShellUnderTest& shell) {
+void opens_with_its_title_and_first_address(ShellUnderTest& shell) {
   const auto profile = office(shell);
   ASSERT_NO_FATAL_FAILURE(open_window(shell, profile));
   const std::string label = label_of(profile);
   EXPECT_EQ(shell.window_title(label),
             window_rules::server_window_title(profile.name, profile.origin));
+  EXPECT_EQ(shell.shell().current_address(label), profile.origin + "/");
+}
+
+void title_bar_wears_the_profiles_colour(ShellUnderTest& shell) {
+  const auto profile = office(shell);
+  ASSERT_NO_FATAL_FAILURE(open_window(shell, profile));
   const auto color = window_rules::title_bar_color(profile.color);
   ASSERT_TRUE(color.has_value());
-  EXPECT_EQ(shell.title_bar_color(label), color);
-  EXPECT_EQ(shell.shell().current_address(label), profile.origin + "/");
+  EXPECT_EQ(shell.title_bar_color(label_of(profile)), color);
 }
 
 void same_origin_navigation_stays(ShellUnderTest& shell) {
@@ -231,7 +236,11 @@ constexpr auto kNoEngine =
 
 const std::vector<Behaviour>& behaviours() {
   static const std::vector<Behaviour> table = {
-      {"OpensWithItsTitleColourAndFirstAddress", opens_with_its_title_colour_and_first_address},
+      {"OpensWithItsTitleAndFirstAddress", opens_with_its_title_and_first_address},
+      {"TitleBarWearsTheProfilesColour",
+       title_bar_wears_the_profiles_colour,
+       {nullptr, nullptr,
+        "DWM takes a caption colour but gives none back to read, and Wine draws no DWM caption"}},
       {"SameOriginNavigationStays", same_origin_navigation_stays},
       {"ForeignNavigationWithAGestureIsHandedOutOnce",
        foreign_navigation_with_a_gesture_is_handed_out_once},
