@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct Geometry {
   int width = 0;
   int height = 0;
   bool operator==(const Geometry&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Geometry& geometry) {
+    return out << geometry.width << "x" << geometry.height << " at " << geometry.x << ","
+               << geometry.y;
+  }
 };
 
 // What a page got when it asked for the notification and the location permission.
@@ -31,6 +36,10 @@ struct PermissionAnswers {
   std::string geolocation;
   bool user_was_asked = false;
   bool operator==(const PermissionAnswers&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const PermissionAnswers& answers) {
+    return out << "notifications " << answers.notifications << ", geolocation "
+               << answers.geolocation << (answers.user_was_asked ? ", asked" : ", not asked");
+  }
 };
 
 // How the command bridge answered a call from a page.
@@ -54,8 +63,9 @@ class ShellUnderTest {
   virtual std::string foreign_origin() = 0;
   virtual std::filesystem::path data_folder() = 0;
 
-  // Runs `work` on the command runtime, as a command does, while the UI thread runs.
-  virtual void as_command(const std::function<void()>& work) = 0;
+  // Runs `work` on the command runtime, as a command does, while the UI thread runs; by default
+  // through the shell's spawn, waiting with `until`.
+  virtual void as_command(const std::function<void()>& work);
   // Runs the UI thread until `done` holds; false when it never did.
   virtual bool until(const std::function<bool()>& done) = 0;
   // Gives work that must not happen (a hand-out, a second window) the time to show itself.

@@ -113,14 +113,6 @@ class Win32ShellUnderTest final : public ShellUnderTest {
   std::string foreign_origin() override { return "https://foreign.example"; }
   std::filesystem::path data_folder() override { return data_.path(); }
 
-  void as_command(const std::function<void()>& work) override {
-    std::atomic<bool> done = false;
-    shell_->spawn([&] {
-      work();
-      done = true;
-    });
-    ASSERT_TRUE(pump_until([&] { return done.load(); }, kPatience)) << "the worker did not finish";
-  }
   bool until(const std::function<bool()>& done) override { return pump_until(done, kPatience); }
   // The stand-in raises what a page does from the message loop, soon after it is played.
   void settle() override {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +18,16 @@
 #include "window_rules/title_bar_color.hpp"
 
 namespace verdanta::behaviour {
+
+void ShellUnderTest::as_command(const std::function<void()>& work) {
+  std::atomic<bool> done = false;
+  shell().spawn([&] {
+    work();
+    done = true;
+  });
+  ASSERT_TRUE(until([&] { return done.load(); })) << "the command did not finish";
+}
+
 namespace {
 
 using Addresses = std::vector<std::string>;
@@ -199,10 +210,8 @@ void window_state_comes_back(ShellUnderTest& shell) {
   shell.shell().destroy_window(label);
   ASSERT_FALSE(shell.shell().has_window(label));
   ASSERT_NO_FATAL_FAILURE(open_window(shell, profile));
-  EXPECT_TRUE(shell.until([&] { return shell.window_geometry(label) == placed; }));
-  const Geometry again = shell.window_geometry(label);
-  EXPECT_EQ(again, placed) << again.x << "," << again.y << " " << again.width << "x"
-                           << again.height;
+  EXPECT_TRUE(shell.until([&] { return shell.window_geometry(label) == placed; }))
+      << shell.window_geometry(label) << " instead of " << placed;
 }
 
 // The user's close, and the removal of the profile, which destroys the window; either way the
