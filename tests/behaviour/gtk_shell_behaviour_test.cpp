@@ -67,6 +67,15 @@ GtkWindow* popup_window() {
   });
 }
 
+Geometry geometry_of(GtkWindow* window) {
+  Geometry geometry;
+  if (window != nullptr) {
+    gtk_window_get_position(window, &geometry.x, &geometry.y);
+    gtk_window_get_size(window, &geometry.width, &geometry.height);
+  }
+  return geometry;
+}
+
 // The value of `name=` in the permission page's title ("… notifications=granted …").
 std::string answer_in(const std::string& title, const std::string& name) {
   const auto at = title.find(name + "=");
@@ -252,22 +261,28 @@ class GtkShellUnderTest final : public ShellUnderTest {
     return {bridge_calls_ > calls, title_of(view_in(window)).substr(7)};
   }
 
+  // The shell keeps what the window shows at each configure event; this handler runs after the
+  // shell's, so the event that shows the new geometry has been kept once it has seen it.
   void place_window(const std::string&, const Geometry& geometry) override {
-    GtkWindow* window = server_window();
-    gtk_window_move(window, geometry.x, geometry.y);
-    gtk_window_resize(window, geometry.width, geometry.height);
-    EXPECT_TRUE(pump_until([&] { return window_geometry("") == geometry; }));
-    // The shell keeps the geometry at its configure events; let the last one through.
-    test::pump_for(200ms);
+    struct Seen {
+      GtkWindow* window;
+      Geometry wanted;
+      bool kept = false;
+    } seen{server_window(), geometry};
+    const gulong handler =
+        g_signal_connect(seen.window, "configure-event",
+                         G_CALLBACK(+[](GtkWidget*, GdkEventConfigure*, gpointer data) {
+                           auto* what = static_cast<Seen*>(data);
+                           what->kept = geometry_of(what->window) == what->wanted;
+                           return FALSE;
+                         }),
+                         &seen);
+    gtk_window_move(seen.window, geometry.x, geometry.y);
+    gtk_window_resize(seen.window, geometry.width, geometry.height);
+    EXPECT_TRUE(pump_until([&] { return seen.kept; })) << geometry_of(seen.window);
+    g_signal_handler_disconnect(seen.window, handler);
   }
-  Geometry window_geometry(const std::string&) override {
-    Geometry geometry;
-    if (GtkWindow* window = server_window()) {
-      gtk_window_get_position(window, &geometry.x, &geometry.y);
-      gtk_window_get_size(window, &geometry.width, &geometry.height);
-    }
-    return geometry;
-  }
+  Geometry window_geometry(const std::string&) override { return geometry_of(server_window()); }
 
  private:
   bool loaded(const std::string& label, const std::string& address) {

@@ -259,7 +259,6 @@ class Win32ShellUnderTest final : public ShellUnderTest {
   void place_window(const std::string& label, const Geometry& geometry) override {
     SetWindowPos(standin_view_parent(view_of(label)), nullptr, geometry.x, geometry.y,
                  geometry.width, geometry.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    settle();
   }
   Geometry window_geometry(const std::string& label) override {
     RECT frame{};
