@@ -201,6 +201,8 @@ class Win32ShellUnderTest final : public ShellUnderTest {
     download_view_ = view;
     return user.seen();
   }
+  // The stand-in writes no file itself: a download the shell let through shows as the place the
+  // runtime was given.
   bool download_left_a_file() override {
     return journal_has_start(view_line(download_view_, "download of "));
   }
