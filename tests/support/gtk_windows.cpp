@@ -33,6 +33,16 @@ GtkWindow* toplevel_titled(const std::string& title) {
   return found;
 }
 
+GdkRGBA title_bar_background(GtkWindow* window) {
+  GdkRGBA* color = nullptr;
+  GtkStyleContext* style = gtk_widget_get_style_context(gtk_window_get_titlebar(window));
+  gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color", &color,
+                        nullptr);
+  GdkRGBA result = *color;
+  gdk_rgba_free(color);
+  return result;
+}
+
 GtkWindow* visible_window(const std::function<bool(GtkWindow*)>& test) {
   GtkWindow* found = nullptr;
   GList* all = gtk_window_list_toplevels();

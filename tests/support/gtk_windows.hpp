@@ -36,6 +36,9 @@ std::vector<GtkWidget*> visible_descendants(GtkWidget* widget);
 // The texts of the visible labels and buttons at or below `widget`, in that order.
 std::vector<std::string> visible_texts(GtkWidget* widget);
 
+// The background colour of the window's title bar, as its style gives it.
+GdkRGBA title_bar_background(GtkWindow* window);
+
 // A key press as GTK delivers it from the keyboard to `window`, with these modifiers held.
 void press_key(GtkWidget* window, guint keyval, GdkModifierType modifiers = GdkModifierType(0));
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backends/win32/view_guards.hpp"
+#include "dialog_windows.hpp"
 #include "temp_folder.hpp"
 #include "window_rules/site_decisions_file.hpp"
 
@@ -24,12 +25,6 @@ std::wstring text_of(HWND window) {
   return text;
 }
 
-std::wstring class_of(HWND window) {
-  std::wstring name(64, L'\0');
-  name.resize(static_cast<std::size_t>(GetClassNameW(window, name.data(), 64)));
-  return name;
-}
-
 std::vector<HWND> children_of(HWND window) {
   std::vector<HWND> found;
   EnumChildWindows(
@@ -40,29 +35,6 @@ std::vector<HWND> children_of(HWND window) {
       },
       reinterpret_cast<LPARAM>(&found));
   return found;
-}
-
-// The visible dialog that `thread` shows, waited for up to half a minute.
-HWND wait_for_dialog(DWORD thread) {
-  for (int attempt = 0; attempt < 300; ++attempt) {
-    HWND dialog = nullptr;
-    EnumThreadWindows(
-        thread,
-        [](HWND window, LPARAM out) {
-          if (IsWindowVisible(window) && class_of(window) == L"#32770") {
-            *reinterpret_cast<HWND*>(out) = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&dialog));
-    if (dialog != nullptr) {
-      Sleep(300);  // let it finish laying out its controls
-      return dialog;
-    }
-    Sleep(100);
-  }
-  return nullptr;
 }
 
 // Runs `ask` on this thread while `user` answers the dialog on another.

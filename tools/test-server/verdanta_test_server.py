@@ -214,8 +214,10 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         config = self.server.settings.current()
         self.log_request_line()
-        if config.get("unavailable"):
-            self.send_body(503, b"unavailable", "text/plain")
+        unavailable = config.get("unavailable")
+        if unavailable:
+            status = 503 if unavailable is True else int(unavailable)
+            self.send_body(status, b"unavailable", "text/plain")
         elif self.path == "/api/instance":
             self.instance(config)
         else:

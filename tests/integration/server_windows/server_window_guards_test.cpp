@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "gtk_downloads.hpp"
 #include "server_window_fixture.hpp"
 #include "window_rules/fullscreen_notice.hpp"
 #include "window_rules/page_dialogs.hpp"
@@ -16,60 +17,18 @@
 namespace verdanta::window_rules {
 namespace {
 
+using test::click_with_pointer;
+using test::current_folder;
+using test::deliver;
+using test::download_folder;
+using test::downloaded_files;
+using test::save_dialog;
 using testing::read_bytes;
 using testing::write_bytes;
-
-constexpr auto kDialogTitle = "Download speichern";
-
-// This process's home with a download folder of its own, set up in main() before GLib first
-// reads the XDG folders. Should a download slip through silently, it lands here too.
-fs::path desktop;
-
-fs::path download_folder() {
-  return desktop / "home" / "Herunterladen";
-}
-
-void make_desktop() {
-  char pattern[] = "/tmp/verdanta-guards-XXXXXX";
-  desktop = mkdtemp(pattern);
-  fs::create_directories(download_folder());
-  fs::create_directories(desktop / "config");
-  std::ofstream(desktop / "config" / "user-dirs.dirs")
-      << "XDG_DOWNLOAD_DIR=\"" << download_folder().string() << "\"\n";
-  setenv("HOME", (desktop / "home").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (desktop / "config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (desktop / "data").c_str(), 1);
-}
-
-std::vector<std::string> downloaded_files() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(download_folder())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Gives a download or dialog that must not come the time to show itself.
 void settle() {
   test::pump_for(1500ms);
-}
-
-GtkFileChooser* save_dialog() {
-  GtkWindow* window = visible_window([](GtkWindow* w) {
-    const char* title = gtk_window_get_title(w);
-    return GTK_IS_FILE_CHOOSER(w) && title != nullptr && std::string(title) == kDialogTitle;
-  });
-  return window != nullptr ? GTK_FILE_CHOOSER(window) : nullptr;
-}
-
-fs::path current_folder(GtkFileChooser* dialog) {
-  GFile* folder = gtk_file_chooser_get_current_folder_file(dialog);
-  char* path = folder != nullptr ? g_file_get_path(folder) : nullptr;
-  fs::path result = path != nullptr ? path : "";
-  g_free(path);
-  g_clear_object(&folder);
-  return result;
 }
 
 // The file chooser's question whether to replace an existing file.
@@ -112,7 +71,7 @@ long visible_save_dialogs() {
   for (GList* it = all; it != nullptr; it = it->next) {
     const char* title = gtk_window_get_title(GTK_WINDOW(it->data));
     count += GTK_IS_FILE_CHOOSER(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data)) &&
-             title != nullptr && std::string(title) == kDialogTitle;
+             title != nullptr && std::string(title) == test::kSaveDialogTitle;
   }
   g_list_free(all);
   return count;
@@ -144,27 +103,6 @@ void press_save(GtkFileChooser* dialog, std::optional<GtkResponseType> replace_a
 
 void press_cancel(GtkFileChooser* dialog) {
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-}
-
-// A real input event, as GTK delivers it to a widget.
-void deliver(GtkWidget* widget, GdkEvent* event) {
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-  gdk_event_set_device(event, event->type == GDK_KEY_PRESS ? gdk_seat_get_keyboard(seat)
-                                                           : gdk_seat_get_pointer(seat));
-  gtk_widget_event(widget, event);
-  gdk_event_free(event);
-}
-
-void click_with_pointer(GtkWidget* widget) {
-  for (const auto type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
-    event->button.button = 1;
-    event->button.x = 2;
-    event->button.y = 2;
-    event->button.time = GDK_CURRENT_TIME;
-    deliver(widget, event);
-  }
 }
 
 void press_escape(GtkWidget* window) {
@@ -753,12 +691,11 @@ TEST_F(ServerWindowGuardsTest, SelectionWindowNeitherDownloadsNorGoesFullscreen)
 }  // namespace verdanta::window_rules
 
 int main(int argc, char** argv) {
-  verdanta::window_rules::make_desktop();
+  verdanta::test::make_download_desktop();
   // The file chooser keeps its settings; without a session bus they stay in memory.
   setenv("GSETTINGS_BACKEND", "memory", 1);
   testing::InitGoogleTest(&argc, argv);
   const int failed = RUN_ALL_TESTS();
-  std::error_code ignored;
-  std::filesystem::remove_all(verdanta::window_rules::desktop, ignored);
+  verdanta::test::remove_download_desktop();
   return failed;
 }

@@ -36,6 +36,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::pump_until;
+using test::title_bar_background;
 using test::toplevel_titled;
 
 // Lets scripts from the asset origin and frames from the test server run, nothing inline.
@@ -508,16 +509,6 @@ TEST_F(GtkShellTest, InnerSizeAndMinimumAreTheWebViewsOwn) {
            gtk_widget_get_allocated_height(view) == 200;
   })) << gtk_widget_get_allocated_width(view)
       << "x" << gtk_widget_get_allocated_height(view);
-}
-
-GdkRGBA title_bar_background(GtkWindow* window) {
-  GdkRGBA* color = nullptr;
-  GtkStyleContext* style = gtk_widget_get_style_context(gtk_window_get_titlebar(window));
-  gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color", &color,
-                        nullptr);
-  GdkRGBA result = *color;
-  gdk_rgba_free(color);
-  return result;
 }
 
 TEST_F(GtkShellTest, TitleBarTakesTheColourAndGivesItBack) {

@@ -86,6 +86,10 @@ Result<void> FakeShell::create_window_impl(const WindowSettings& settings) {
     window.offline_address = settings.offline->address;
     window.wants_offline_page = settings.offline->wants_offline_page;
   }
+  if (first_load_ && window.wants_offline_page &&
+      window.wants_offline_page(*std::exchange(first_load_, std::nullopt))) {
+    window.address = *window.offline_address;
+  }
   windows_.emplace(settings.label, std::move(window));
   return {};
 }
@@ -201,6 +205,59 @@ void FakeShell::navigate(const std::string& label, const std::string& address) {
 void FakeShell::fail_next_create(std::string error) {
   std::lock_guard guard(lock_);
   create_error_ = std::move(error);
+}
+
+bool FakeShell::play_navigation(const std::string& label, const Navigation& navigation) {
+  std::function<bool(const Navigation&)> hook;
+  {
+    std::lock_guard guard(lock_);
+    auto it = windows_.find(label);
+    if (it == windows_.end()) {
+      return false;
+    }
+    hook = it->second.settings.hooks.allow_navigation;
+  }
+  // The hook may call the shell, so it runs without the lock.
+  const bool allowed = !hook || hook(navigation);
+  if (allowed) {
+    navigate(label, navigation.address);
+  }
+  return allowed;
+}
+
+bool FakeShell::play_new_window(const std::string& label, const Navigation& navigation) {
+  std::function<bool(const Navigation&)> hook;
+  {
+    std::lock_guard guard(lock_);
+    auto it = windows_.find(label);
+    if (it == windows_.end()) {
+      return false;
+    }
+    hook = it->second.settings.hooks.allow_new_window;
+  }
+  return !hook || hook(navigation);
+}
+
+void FakeShell::finish_load(const std::string& label, const LoadOutcome& outcome) {
+  std::function<bool(const LoadOutcome&)> wants_offline_page;
+  std::string offline_address;
+  {
+    std::lock_guard guard(lock_);
+    auto it = windows_.find(label);
+    if (it == windows_.end() || !it->second.wants_offline_page) {
+      return;
+    }
+    wants_offline_page = it->second.wants_offline_page;
+    offline_address = it->second.offline_address.value_or("");
+  }
+  if (wants_offline_page(outcome)) {
+    navigate(label, offline_address);
+  }
+}
+
+void FakeShell::end_next_first_load(LoadOutcome outcome) {
+  std::lock_guard guard(lock_);
+  first_load_ = outcome;
 }
 
 void FakeShell::fail_default_application(std::string error) {

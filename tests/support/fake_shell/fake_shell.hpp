@@ -40,6 +40,14 @@ class FakeShell final : public Shell {
   void add_window(const std::string& label, const std::string& address);
   void navigate(const std::string& label, const std::string& address);
   void fail_next_create(std::string error);
+  // The page of the window asks for a navigation or a new window: the window's hook decides (no
+  // hook allows), and an allowed navigation moves the window there. Returns the decision.
+  bool play_navigation(const std::string& label, const Navigation& navigation);
+  bool play_new_window(const std::string& label, const Navigation& navigation);
+  // The window's load ends so; the offline redirect decides whether it goes to the offline page.
+  void finish_load(const std::string& label, const LoadOutcome& outcome);
+  // The next window's first load ends so already while the window is being made.
+  void end_next_first_load(LoadOutcome outcome);
   void fail_default_application(std::string error);
   // Runs the tasks spawned so far, in order; returns how many ran.
   std::size_t run_spawned();
@@ -78,6 +86,7 @@ class FakeShell final : public Shell {
   std::vector<std::function<void()>> spawned_;
   std::optional<std::string> create_error_;
   std::optional<std::string> open_error_;
+  std::optional<LoadOutcome> first_load_;
 
   void run_ui_thread();
   std::mutex ui_lock_;
