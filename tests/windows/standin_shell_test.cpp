@@ -416,32 +416,32 @@ TEST_F(StandInShell, ServerPagesHaveNoMessageChannel) {
 // while a frame of another origin is in the server's page.
 TEST_F(StandInShell, DownloadsThePolicyRefusesAreCancelledAtOnce) {
   ASSERT_TRUE(open_server_window(kProfile));
-  ASSERT_TRUE(open_selection_window());
   const int server = first_view_;
-  const int selection = first_view_ + 1;
   wait_for(completed(server, "https://server.example/"));
-  wait_for(completed(selection, std::string(kAssetOrigin) + "/index.html"));
   struct Case {
-    int view;
     const wchar_t* frame;  // a frame that navigates first, if any
     const wchar_t* download;
-    std::string cancelled;
   };
   const Case cases[] = {
-      {selection, nullptr, L"verdanta://app/a.txt", "verdanta://app/a.txt"},
-      {server, nullptr, L"blob:https://ads.example/1f0c", "blob:https://ads.example/1f0c"},
-      {server, L"https://ads.example/frame", L"https://server.example/a.txt",
-       "https://server.example/a.txt"},
+      {nullptr, L"blob:https://ads.example/1f0c"},
+      {L"https://ads.example/frame", L"https://server.example/a.txt"},
   };
   for (const Case& download : cases) {
     if (download.frame != nullptr) {
-      standin_frame_navigates(download.view, download.frame);
-      wait_for(view_line(download.view,
-                         "FrameNavigationStarting " + platform::utf8_from_wide(download.frame)));
+      standin_frame_navigates(server, download.frame);
+      wait_for(
+          view_line(server, "FrameNavigationStarting " + platform::utf8_from_wide(download.frame)));
     }
-    standin_page_starts_download(download.view, download.download, L"C:\\users\\a.txt");
-    wait_for(view_line(download.view, "download cancelled " + download.cancelled));
+    standin_page_starts_download(server, download.download, L"C:\\users\\a.txt");
+    wait_for(
+        view_line(server, "download cancelled " + platform::utf8_from_wide(download.download)));
   }
+
+  ASSERT_TRUE(open_selection_window());
+  const int selection = first_view_ + 1;
+  wait_for(completed(selection, std::string(kAssetOrigin) + "/index.html"));
+  standin_page_starts_download(selection, L"verdanta://app/a.txt", L"C:\\users\\a.txt");
+  wait_for(view_line(selection, "download cancelled verdanta://app/a.txt"));
 }
 
 }  // namespace
