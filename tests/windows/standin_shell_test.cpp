@@ -411,5 +411,38 @@ TEST_F(StandInShell, ServerPagesHaveNoMessageChannel) {
   EXPECT_EQ(bridge_calls_, 0);
 }
 
+// The runtime names no frame when a download starts: one that the view policy does not admit is
+// cancelled before any dialog, in the selection window, for a blob another origin made, and
+// while a frame of another origin is in the server's page.
+TEST_F(StandInShell, DownloadsThePolicyRefusesAreCancelledAtOnce) {
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int server = first_view_;
+  wait_for(completed(server, "https://server.example/"));
+  struct Case {
+    const wchar_t* frame;  // a frame that navigates first, if any
+    const wchar_t* download;
+  };
+  const Case cases[] = {
+      {nullptr, L"blob:https://ads.example/1f0c"},
+      {L"https://ads.example/frame", L"https://server.example/a.txt"},
+  };
+  for (const Case& download : cases) {
+    if (download.frame != nullptr) {
+      standin_frame_navigates(server, download.frame);
+      wait_for(
+          view_line(server, "FrameNavigationStarting " + platform::utf8_from_wide(download.frame)));
+    }
+    standin_page_starts_download(server, download.download, L"C:\\users\\a.txt");
+    wait_for(
+        view_line(server, "download cancelled " + platform::utf8_from_wide(download.download)));
+  }
+
+  ASSERT_TRUE(open_selection_window());
+  const int selection = first_view_ + 1;
+  wait_for(completed(selection, std::string(kAssetOrigin) + "/index.html"));
+  standin_page_starts_download(selection, L"verdanta://app/a.txt", L"C:\\users\\a.txt");
+  wait_for(view_line(selection, "download cancelled verdanta://app/a.txt"));
+}
+
 }  // namespace
 }  // namespace verdanta::shell::win32

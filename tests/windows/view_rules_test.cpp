@@ -11,7 +11,7 @@
 #include "backends/win32/view_guards.hpp"
 
 // The parts of the WebView2 views that decide without a runtime: what the asset origin answers,
-// which messages reach the commands, and which of our permissions a WebView2 kind asks for.
+// what a call looks like, and which of our permissions a WebView2 kind asks for.
 namespace verdanta::shell::win32 {
 namespace {
 
@@ -65,16 +65,6 @@ TEST(AssetResponse, AnythingElseIsNotFound) {
   }
   EXPECT_EQ(asset_response("verdanta://app/offline.html", two_files, offline_only, kPolicy).status,
             200);
-}
-
-TEST(BridgeMessages, OnlyAssetPagesOfTheBridgeWindowMayCall) {
-  EXPECT_TRUE(may_call_commands(true, "verdanta://app/index.html"));
-  EXPECT_TRUE(may_call_commands(true, "VERDANTA://app/index.html#x"));
-  EXPECT_FALSE(may_call_commands(false, "verdanta://app/index.html"));
-  for (const char* source : {"https://app/index.html", "verdanta://evil/index.html",
-                             "verdanta://app.server.example/", "about:blank", "", "data:,x"}) {
-    EXPECT_FALSE(may_call_commands(true, source)) << source;
-  }
 }
 
 TEST(BridgeMessages, ACallIsAnObjectWithAWholeNumberId) {

@@ -1,11 +1,11 @@
 #include "backends/gtk/command_bridge.hpp"
 
-#include <string_view>
 #include <utility>
 
 #include "backends/gtk/top_frame_scripts.hpp"
-#include "base/asset_origin.hpp"
 #include "shell/bridge_page_script.hpp"
+#include "window_rules/view_policy.hpp"
+#include "window_rules/view_sentences.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
@@ -63,22 +63,14 @@ void free_answer(gpointer data) {
   delete pending;
 }
 
-// The shell's own permission: only pages of the asset origin (scheme and host) may call.
-bool shows_asset_page(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  if (uri == nullptr) {
-    return false;
-  }
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  if (parsed == nullptr) {
-    return false;
-  }
-  const char* scheme = g_uri_get_scheme(parsed);
-  const char* host = g_uri_get_host(parsed);
-  bool ok = scheme != nullptr && host != nullptr && std::string_view(scheme) == kAssetScheme &&
-            std::string_view(host) == kAssetHost;
-  g_uri_unref(parsed);
-  return ok;
+// The scripts that carry calls are injected into the top frame only, so every call comes from
+// the view's top document.
+bool admits(const Endpoint& endpoint) {
+  const char* uri = webkit_web_view_get_uri(endpoint.view);
+  return window_rules::admits_bridge_call({.window_label = endpoint.label,
+                                           .window_has_bridge = true,
+                                           .top_frame = true,
+                                           .document = uri != nullptr ? uri : ""});
 }
 
 gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -87,8 +79,8 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
   auto* pending = new PendingAnswer{webkit_script_message_reply_ref(reply),
                                     JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
                                     {}};
-  if (!shows_asset_page(endpoint->view) || !jsc_value_is_string(message)) {
-    pending->envelope = envelope({false, std::string("\"") + kBridgeRefusal + "\""});
+  if (!admits(*endpoint) || !jsc_value_is_string(message)) {
+    pending->envelope = envelope({false, "\"" + std::string(window_rules::kBridgeRefusal) + "\""});
     send_answer(pending);
     free_answer(pending);
     return TRUE;

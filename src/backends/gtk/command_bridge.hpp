@@ -14,12 +14,10 @@ namespace verdanta::shell::gtk {
 // frame that called it, so a handler in the page's world would answer any iframe, a foreign one
 // included. Two user scripts, both injected into the top frame only, carry each call: the page
 // part dispatches it as an event on the document, the isolated part posts it to the handler and
-// sends the answer back the same way. Calls from a page outside the asset origin are refused
-// before they reach `handler`, which runs on the command runtime; every call is answered.
+// sends the answer back the same way. Calls the view policy does not admit
+// (window_rules::admits_bridge_call) are refused before they reach `handler`, which runs on the
+// command runtime; every call is answered.
 void install_command_bridge(WebKitUserContentManager* content, WebKitWebView* view,
                             std::string label, Shell& shell, const BridgeHandler& handler);
-
-// What a call is answered with when the calling page may not run commands.
-inline constexpr const char* kBridgeRefusal = "Nicht erlaubt.";
 
 }  // namespace verdanta::shell::gtk

@@ -20,6 +20,7 @@
 #include "window_rules/download_source.hpp"
 #include "window_rules/download_status.hpp"
 #include "window_rules/page_dialogs.hpp"
+#include "window_rules/view_policy.hpp"
 
 namespace verdanta::shell::gtk {
 
@@ -318,8 +319,7 @@ gboolean on_unasked_destination(WebKitDownload* download, gchar* suggested, gpoi
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
   WebKitWebView* view = webkit_download_get_web_view(download);
-  const auto server = watched_server(view);
-  if (!server || !window_rules::is_started_by_server(start_of(download, view), *server)) {
+  if (!window_rules::admits_download(watched_server(view), start_of(download, view))) {
     webkit_download_cancel(download);
     return;
   }

@@ -19,6 +19,7 @@
 #include "backends/gtk/web_window.hpp"
 #include "backends/gtk/window_close.hpp"
 #include "platform/window_state.hpp"
+#include "window_rules/view_sentences.hpp"
 
 namespace verdanta::shell::gtk {
 
@@ -59,7 +60,7 @@ WebWindow* find_window(GtkShellParts& parts, std::string_view label) {
 }
 
 std::string missing_window(std::string_view label) {
-  return "Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.";
+  return window_rules::no_window_text(label);
 }
 
 void quit_when_no_window_is_left(GtkShellParts& parts) {
@@ -180,7 +181,7 @@ WindowLabels GtkShell::open_windows_impl() {
 
 Result<void> GtkShell::create_window_impl(const WindowSettings& settings) {
   if (find_window(*parts_, settings.label) != nullptr) {
-    return fail("Es gibt schon ein Fenster mit der Bezeichnung „" + settings.label + "“.");
+    return fail(window_rules::window_exists_text(settings.label));
   }
   WindowEnvironment environment{
       .shell = *this,

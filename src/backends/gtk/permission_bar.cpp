@@ -1,16 +1,18 @@
 #include "backends/gtk/permission_bar.hpp"
 
 #include <deque>
+#include <iostream>
 #include <memory>
 #include <vector>
 
 #include "backends/gtk/permission_requests.hpp"
 #include "backends/gtk/quiet_start.hpp"
 #include "backends/gtk/site_permissions_button.hpp"
-#include "url/url.hpp"
 #include "window_rules/page_dialogs.hpp"
 #include "window_rules/site_decisions_file.hpp"
 #include "window_rules/site_permissions.hpp"
+#include "window_rules/view_policy.hpp"
+#include "window_rules/view_sentences.hpp"
 
 namespace verdanta::shell::gtk {
 
@@ -34,7 +36,6 @@ struct Site {
   WebKitWebContext* context;  // the window's, which its popups share
   GtkWidget* button = nullptr;
   std::string origin;
-  std::string host;
   std::string asker;  // the origin as the bar names it
   std::filesystem::path file;
   SiteDecisions decisions;
@@ -60,77 +61,8 @@ struct Bar {
 
 constexpr auto kBarKey = "verdanta-permission-bar";
 
-std::string origin_of(WebKitSecurityOrigin* origin) {
-  const char* scheme = webkit_security_origin_get_protocol(origin);
-  const char* host = webkit_security_origin_get_host(origin);
-  if (scheme == nullptr || host == nullptr) {
-    return "";
-  }
-  const guint16 port = webkit_security_origin_get_port(origin);
-  return std::string(scheme) + "://" + host + (port != 0 ? ":" + std::to_string(port) : "");
-}
-
-// The kinds a request asks for; nothing for kinds that are always refused (screen capture,
-// media keys) and for storage wanted by a frame of another site.
-std::vector<Permission> kinds_of(WebKitPermissionRequest* request, const std::string& host) {
-  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
-    return {Permission::notifications};
-  }
-  if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) {
-    return {Permission::geolocation};
-  }
-  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
-    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
-    if (webkit_user_media_permission_is_for_display_device(media)) {
-      return {};
-    }
-    std::vector<Permission> kinds;
-    if (webkit_user_media_permission_is_for_video_device(media)) {
-      kinds.push_back(Permission::camera);
-    }
-    if (webkit_user_media_permission_is_for_audio_device(media)) {
-      kinds.push_back(Permission::microphone);
-    }
-    return kinds;
-  }
-  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
-    return {Permission::clipboard};
-  }
-  if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
-    return {Permission::device_info};
-  }
-  if (WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) {
-    return {Permission::pointer_lock};
-  }
-  if (WEBKIT_IS_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(request)) {
-    auto* access = WEBKIT_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(request);
-    const char* requesting =
-        webkit_website_data_access_permission_request_get_requesting_domain(access);
-    const char* current = webkit_website_data_access_permission_request_get_current_domain(access);
-    if (requesting == nullptr || current == nullptr || host != requesting || host != current) {
-      return {};
-    }
-    return {Permission::storage_access};
-  }
-  return {};
-}
-
-// Allowed when every kind is allowed, refused when one is blocked, nothing when still open.
-std::optional<Decision> decided(const SiteDecisions& decisions,
-                                const std::vector<Permission>& kinds) {
-  bool all_allowed = true;
-  for (const auto kind : kinds) {
-    const auto decision = decisions.find(kind);
-    if (decision == Decision::block) {
-      return Decision::block;
-    }
-    all_allowed = all_allowed && decision == Decision::allow;
-  }
-  return all_allowed ? std::optional(Decision::allow) : std::nullopt;
-}
-
-void answer(WebKitPermissionRequest* request, Decision decision) {
-  if (decision == Decision::allow) {
+void answer(WebKitPermissionRequest* request, window_rules::PermissionAnswer decision) {
+  if (decision == window_rules::PermissionAnswer::allow) {
     webkit_permission_request_allow(request);
   } else {
     webkit_permission_request_deny(request);
@@ -155,7 +87,9 @@ void show_next(Bar& bar);
 // A decision that cannot be kept still answers this request, and those that wait in the other
 // bars of the window.
 void save(Site& site) {
-  (void)window_rules::save_site_decisions(site.file, site.decisions);
+  if (auto written = window_rules::save_site_decisions(site.file, site.decisions); !written) {
+    std::cerr << window_rules::decisions_not_saved_text(written.error()) << '\n';
+  }
   tell_context(site);
   site_permissions_button_update(site.button, site.decisions.labels());
   for (Bar* bar : std::vector(site.bars)) {
@@ -191,8 +125,8 @@ GtkWidget* buttons_of(const Bar& bar) {
 void show_next(Bar& bar) {
   while (!bar.queue.empty()) {
     auto& first = bar.queue.front();
-    const auto decision = decided(bar.site->decisions, first.kinds);
-    if (!decision) {
+    const auto decision = window_rules::decided_answer(first.kinds, bar.site->decisions);
+    if (decision == window_rules::PermissionAnswer::ask) {
       const auto question = question_for(*bar.site, first.kinds);
       // A click aimed at the page below, where the buttons have just appeared, answers nothing.
       if (!gtk_widget_get_visible(bar.bar) ||
@@ -203,7 +137,7 @@ void show_next(Bar& bar) {
       gtk_widget_show(bar.bar);
       return;
     }
-    answer(first.request, *decision);
+    answer(first.request, decision);
     g_object_unref(first.request);
     bar.queue.pop_front();
   }
@@ -223,35 +157,12 @@ void on_response(GtkInfoBar*, gint response, gpointer data) {
   save(*bar.site);
 }
 
-void on_request(Bar& bar, WebKitPermissionRequest* request) {
-  const auto kinds = kinds_of(request, bar.site->host);
-  if (kinds.empty()) {
-    webkit_permission_request_deny(request);
-    return;
-  }
-  if (const auto decision = decided(bar.site->decisions, kinds)) {
-    answer(request, *decision);
-    return;
-  }
-  bar.queue.push_back({WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), kinds});
+// The policy left the request to the user: it waits for its turn in the bar.
+void ask(Bar& bar, WebKitPermissionRequest* request, std::vector<Permission> kinds) {
+  bar.queue.push_back({WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), std::move(kinds)});
   if (bar.queue.size() == 1) {
     show_next(bar);
   }
-}
-
-WebKitPermissionState on_query(const Site& site, WebKitPermissionStateQuery* query) {
-  const auto permission =
-      window_rules::permission_named(webkit_permission_state_query_get_name(query));
-  if (!permission ||
-      origin_of(webkit_permission_state_query_get_security_origin(query)) != site.origin) {
-    return WEBKIT_PERMISSION_STATE_DENIED;
-  }
-  const auto decision = site.decisions.find(*permission);
-  if (!decision) {
-    return WEBKIT_PERMISSION_STATE_PROMPT;
-  }
-  return *decision == Decision::allow ? WEBKIT_PERMISSION_STATE_GRANTED
-                                      : WEBKIT_PERMISSION_STATE_DENIED;
 }
 
 // Puts `view` into an overlay in its place in `content`, so that what is shown over the page
@@ -277,7 +188,8 @@ void add_bar(std::shared_ptr<Site> site, GtkBox* content, WebKitWebView* view) {
   g_object_set_data_full(G_OBJECT(view), kBarKey, bar,
                          [](gpointer data) { delete static_cast<Bar*>(data); });
 
-  bar->bar = gtk_info_bar_new_with_buttons("Blockieren", kBlock, "Erlauben", kAllow, nullptr);
+  bar->bar = gtk_info_bar_new_with_buttons(window_rules::kBlockButton.data(), kBlock,
+                                           window_rules::kAllowButton.data(), kAllow, nullptr);
   gtk_info_bar_set_message_type(GTK_INFO_BAR(bar->bar), GTK_MESSAGE_QUESTION);
   bar->question = gtk_label_new("");
   gtk_label_set_line_wrap(GTK_LABEL(bar->question), TRUE);
@@ -293,9 +205,10 @@ void add_bar(std::shared_ptr<Site> site, GtkBox* content, WebKitWebView* view) {
   gtk_overlay_add_overlay(overlay_around(content, view), bar->bar);
 
   answer_permissions_with(
-      view, {.request = [bar](WebKitPermissionRequest* request) { on_request(*bar, request); },
-             .query = [site = bar->site.get()](
-                          WebKitPermissionStateQuery* query) { return on_query(*site, query); }});
+      view,
+      {.decisions = [site = bar->site.get()]() -> const SiteDecisions& { return site->decisions; },
+       .ask = [bar](WebKitPermissionRequest* request,
+                    std::vector<Permission> kinds) { ask(*bar, request, std::move(kinds)); }});
 }
 
 }  // namespace
@@ -303,11 +216,9 @@ void add_bar(std::shared_ptr<Site> site, GtkBox* content, WebKitWebView* view) {
 void attach_permission_bar(GtkHeaderBar* title_bar, GtkBox* content, WebKitWebView* view,
                            const std::string& server_origin,
                            const std::filesystem::path& decisions_file) {
-  const auto address = url::parse(server_origin);
   auto site = std::make_shared<Site>(Site{webkit_web_view_get_context(view),
                                           nullptr,
                                           server_origin,
-                                          address ? address->hostname() : server_origin,
                                           window_rules::asking_origin(server_origin),
                                           decisions_file,
                                           window_rules::read_site_decisions(decisions_file),

@@ -1,6 +1,7 @@
 #include "backends/gtk/site_permissions_button.hpp"
 
 #include "backends/gtk/title_bar_button.hpp"
+#include "window_rules/view_sentences.hpp"
 
 namespace verdanta::shell::gtk {
 
@@ -20,10 +21,10 @@ struct ResetOne {
 GtkWidget* site_permissions_button_new(std::function<void()> reset,
                                        std::function<void(std::size_t)> reset_one) {
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-  GtkWidget* heading = gtk_label_new("Berechtigungen der Website");
+  GtkWidget* heading = gtk_label_new(window_rules::kSitePermissionsTitle.data());
   gtk_style_context_add_class(gtk_widget_get_style_context(heading), "dim-label");
   GtkWidget* list = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  GtkWidget* reset_button = gtk_button_new_with_label("Zurücksetzen");
+  GtkWidget* reset_button = gtk_button_new_with_label(window_rules::kResetButton.data());
   gtk_style_context_add_class(gtk_widget_get_style_context(reset_button),
                               GTK_STYLE_CLASS_DESTRUCTIVE_ACTION);
   gtk_container_add(GTK_CONTAINER(box), heading);
@@ -31,8 +32,8 @@ GtkWidget* site_permissions_button_new(std::function<void()> reset,
   gtk_container_add(GTK_CONTAINER(box), reset_button);
   gtk_widget_show_all(box);
 
-  GtkWidget* button =
-      title_bar_button_new("security-high-symbolic", "Berechtigungen der Website", box);
+  GtkWidget* button = title_bar_button_new("security-high-symbolic",
+                                           window_rules::kSitePermissionsTitle.data(), box);
   GtkWidget* popover = GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(button)));
   g_object_set_data(G_OBJECT(button), kListKey, list);
   g_object_set_data_full(G_OBJECT(button), kResetOneKey,

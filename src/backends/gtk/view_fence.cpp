@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backends/gtk/frame_watch.hpp"
+#include "window_rules/view_policy.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
@@ -211,11 +212,8 @@ class ViewFence {
     const std::string address = request_address(webkit_navigation_action_get_request(action));
     const bool user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
     if (fence->rules_->hooks.allow_new_window &&
-        !fence->rules_->hooks.allow_new_window(
-            {.address = address,
-             .user_gesture = user_gesture,
-             .top_level = true,
-             .by_server_document = server_document_acts(view)})) {
+        !fence->rules_->hooks.allow_new_window(window_rules::popup_navigation(
+            address, user_gesture, shown_page(view), watched_server(view)))) {
       return nullptr;
     }
     // The popup's first load comes through its own fence, which knows how it was opened.

@@ -97,11 +97,11 @@ void guard_view(WebWindowPrivate& self, WebKitWebView* view, ViewStart start) {
   attach_authentication_refusal(view);
   attach_fullscreen_guard(view, self.server_origin);
   attach_print_guard(view, self.server_origin.has_value());
+  PopupHost popups = window_rules::opens_popups(self.has_bridge) ? popup_host(self) : nullptr;
   if (self.has_bridge) {
-    // The bridge's content manager would go to every popup, so its window opens none.
-    attach_view_fence(view, start, self.rules, nullptr);
+    attach_view_fence(view, start, self.rules, std::move(popups));
   } else {
-    set_up_server_view(view, start, self.rules, popup_host(self));
+    set_up_server_view(view, start, self.rules, std::move(popups));
   }
   attach_offline_redirect(view, self.offline);
 }

@@ -2,18 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "url/url.hpp"
-#include "window_rules/asset_address.hpp"
-
 namespace verdanta::shell::win32 {
-
-bool may_call_commands(bool window_has_bridge, std::string_view source) {
-  if (!window_has_bridge) {
-    return false;
-  }
-  const auto parsed = url::parse(source);
-  return parsed && window_rules::is_asset_address(*parsed);
-}
 
 std::optional<std::uint64_t> bridge_call_id(std::string_view message) {
   constexpr std::uint64_t kLargestExact = (std::uint64_t{1} << 53) - 1;

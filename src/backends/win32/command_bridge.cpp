@@ -5,6 +5,8 @@
 #include "backends/win32/com_callback.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "shell/bridge_page_script.hpp"
+#include "window_rules/view_policy.hpp"
+#include "window_rules/view_sentences.hpp"
 
 namespace verdanta::shell::win32 {
 namespace {
@@ -50,7 +52,7 @@ Result<void> connect_bridge(ICoreWebView2* view, const ViewRules& rules,
     return added;
   }
   ComReference<MessageReceived> received(MessageReceived::make(
-      [label = rules.label, &services, documents](
+      [label = rules.label, has_bridge = rules.command_bridge, &services, documents](
           ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) -> HRESULT {
         wchar_t* source_text = nullptr;
         const auto source = take_string(args->get_Source(&source_text), source_text);
@@ -61,8 +63,13 @@ Result<void> connect_bridge(ICoreWebView2* view, const ViewRules& rules,
         if (!id) {
           return S_OK;
         }
-        if (!source || !may_call_commands(true, *source)) {
-          answer_call(sender, *id, {false, "\"" + std::string(kBridgeRefusal) + "\""});
+        // The view's own messages come from its top document; a frame's go to the frame.
+        if (!source || !window_rules::admits_bridge_call({.window_label = label,
+                                                          .window_has_bridge = has_bridge,
+                                                          .top_frame = true,
+                                                          .document = *source})) {
+          answer_call(sender, *id,
+                      {false, "\"" + std::string(window_rules::kBridgeRefusal) + "\""});
           return S_OK;
         }
         // The worker holds no COM object: the answer finds the window's view again, if it

@@ -1,9 +1,15 @@
 #include "backends/win32/view_parts.hpp"
 
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "backends/win32/com_callback.hpp"
+#include "backends/win32/frame_watch.hpp"
 #include "backends/win32/user_questions.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "window_rules/download_name.hpp"
+#include "window_rules/view_policy.hpp"
 
 namespace verdanta::shell::win32 {
 namespace {
@@ -12,10 +18,30 @@ using DownloadStarting = ComCallback<ICoreWebView2DownloadStartingEventHandler,
                                      IID_ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
                                      ICoreWebView2DownloadStartingEventArgs*>;
 
+// What the runtime tells of a download as it starts: only its address. The page it came from is
+// judged from what the view shows, as the frame watch has seen it.
+window_rules::DownloadStart start_of(ICoreWebView2* view,
+                                     ICoreWebView2DownloadStartingEventArgs* args,
+                                     const std::optional<std::string>& server_origin,
+                                     const WatchedFrames* frames) {
+  ComReference<ICoreWebView2DownloadOperation> operation;
+  wchar_t* uri_text = nullptr;
+  const auto uri = SUCCEEDED(args->get_DownloadOperation(operation.put()))
+                       ? take_string(operation->get_Uri(&uri_text), uri_text)
+                       : std::nullopt;
+  return {.address = uri.value_or(""),
+          .referrer = std::nullopt,
+          .top_level_response = false,
+          .server_document_shown =
+              server_origin && frames != nullptr &&
+              window_rules::is_server_document(shown_page(view, *frames), *server_origin)};
+}
+
 }  // namespace
 
-// Nothing is saved unless the user chose the place; every download of a window without a
-// server is cancelled at once.
+// Nothing is saved unless the user chose the place; a download the view policy does not admit
+// (every one in a window without a server, and one that a frame of another origin may have
+// started) is cancelled at once.
 Result<void> ask_before_downloads(HWND owner, ICoreWebView2* view, const ViewRules& rules,
                                   const ViewServices& services, EventTokens& tokens) {
   ComReference<ICoreWebView2_4> view4;
@@ -24,10 +50,17 @@ Result<void> ask_before_downloads(HWND owner, ICoreWebView2* view, const ViewRul
       !got) {
     return got;
   }
+  std::shared_ptr<WatchedFrames> frames;
+  if (rules.server_origin) {
+    frames = std::make_shared<WatchedFrames>(WatchedFrames{*rules.server_origin});
+    if (auto watched = watch_frames(view, frames, tokens); !watched) {
+      return watched;
+    }
+  }
   ComReference<DownloadStarting> starting(DownloadStarting::make(
-      [owner, asks = rules.server_origin.has_value(), &services](
-          ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) -> HRESULT {
-        if (!asks) {
+      [owner, origin = rules.server_origin, frames, &services](
+          ICoreWebView2* sender, ICoreWebView2DownloadStartingEventArgs* args) -> HRESULT {
+        if (!window_rules::admits_download(origin, start_of(sender, args, origin, frames.get()))) {
           return args->put_Cancel(TRUE);
         }
         wchar_t* suggested_text = nullptr;

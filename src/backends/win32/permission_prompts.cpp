@@ -8,6 +8,7 @@
 #include "url/url.hpp"
 #include "window_rules/site_decisions_file.hpp"
 #include "window_rules/view_policy.hpp"
+#include "window_rules/view_sentences.hpp"
 
 namespace verdanta::shell::win32 {
 namespace {
@@ -22,7 +23,7 @@ using PermissionRequested = ComCallback<ICoreWebView2PermissionRequestedEventHan
 // window closes.
 void save(const std::filesystem::path& file, const window_rules::SiteDecisions& decisions) {
   if (auto written = window_rules::save_site_decisions(file, decisions); !written) {
-    std::cerr << "Berechtigungen konnten nicht gespeichert werden: " << written.error() << '\n';
+    std::cerr << window_rules::decisions_not_saved_text(written.error()) << '\n';
   }
 }
 
@@ -47,7 +48,8 @@ Result<void> decide_permissions(HWND owner, ICoreWebView2* view, const ViewRules
       [owner, origin = rules.server_origin, file = rules.permissions_file,
        decisions =
            rules.decisions ? rules.decisions : std::make_shared<window_rules::SiteDecisions>(),
-       &services](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) -> HRESULT {
+       &services](ICoreWebView2* sender,
+                  ICoreWebView2PermissionRequestedEventArgs* args) -> HRESULT {
         // Our decisions file is the only record: the runtime keeps none of its own.
         ComReference<ICoreWebView2PermissionRequestedEventArgs3> args3;
         if (SUCCEEDED(args->QueryInterface(IID_ICoreWebView2PermissionRequestedEventArgs3,
@@ -59,8 +61,13 @@ Result<void> decide_permissions(HWND owner, ICoreWebView2* view, const ViewRules
         COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
         args->get_PermissionKind(&kind);
         const auto permission = permission_of(kind);
-        const PermissionAnswer answer =
-            window_rules::permission_answer(origin, uri.value_or(""), permission, *decisions);
+        wchar_t* page_text = nullptr;
+        const auto page = take_string(sender->get_Source(&page_text), page_text);
+        // The runtime names the asking frame, so a foreign frame elsewhere in the page is no
+        // reason to refuse the server's own document.
+        const PermissionAnswer answer = window_rules::permission_answer(
+            origin, {.page = page.value_or(""), .asking_document = uri.value_or("")}, permission,
+            *decisions);
         if (answer != PermissionAnswer::ask) {
           set_state(args, answer);
           return S_OK;

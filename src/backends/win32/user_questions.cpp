@@ -9,6 +9,7 @@
 #include "backends/win32/com_callback.hpp"
 #include "base/config.hpp"
 #include "platform/windows/wide_text.hpp"
+#include "window_rules/view_sentences.hpp"
 
 namespace verdanta::shell::win32 {
 
@@ -63,7 +64,9 @@ std::optional<window_rules::Decision> ask_permission(HWND owner, const std::stri
   constexpr int kAllow = 100;
   constexpr int kBlock = 101;
   const std::wstring text = platform::wide_from_utf8(question);
-  const TASKDIALOG_BUTTON buttons[] = {{kAllow, L"Erlauben"}, {kBlock, L"Blockieren"}};
+  const std::wstring allow = platform::wide_from_utf8(window_rules::kAllowButton);
+  const std::wstring block = platform::wide_from_utf8(window_rules::kBlockButton);
+  const TASKDIALOG_BUTTON buttons[] = {{kAllow, allow.c_str()}, {kBlock, block.c_str()}};
   const std::wstring program_name = platform::wide_from_utf8(config::kProgramName);
   TASKDIALOGCONFIG dialog = question_config(owner, program_name);
   dialog.pszMainIcon = TD_INFORMATION_ICON;
@@ -92,10 +95,12 @@ bool ask_to_forget_decisions(HWND owner, const std::vector<std::string>& labels)
   }
   const std::wstring text = platform::wide_from_utf8(list);
   const std::wstring program_name = platform::wide_from_utf8(config::kProgramName);
-  const TASKDIALOG_BUTTON buttons[] = {{kForget, L"Zur\u00fccksetzen"}};
+  const std::wstring reset = platform::wide_from_utf8(window_rules::kResetButton);
+  const std::wstring title = platform::wide_from_utf8(window_rules::kSitePermissionsTitle);
+  const TASKDIALOG_BUTTON buttons[] = {{kForget, reset.c_str()}};
   TASKDIALOGCONFIG dialog = question_config(owner, program_name);
   dialog.dwCommonButtons = TDCBF_CLOSE_BUTTON;
-  dialog.pszMainInstruction = L"Berechtigungen der Website";
+  dialog.pszMainInstruction = title.c_str();
   dialog.pszContent = text.c_str();
   dialog.cButtons = 1;
   dialog.pButtons = buttons;

@@ -22,7 +22,8 @@ Result<void> serve_assets(ICoreWebView2Environment* environment, ICoreWebView2* 
 Result<void> connect_bridge(ICoreWebView2* view, const ViewRules& rules,
                             const ViewServices& services, EventTokens& tokens);
 
-// Downloads only to a place the user chose.
+// Downloads only to a place the user chose, and only those window_rules::admits_download lets
+// through, judged with the frame watch (frame_watch.hpp).
 Result<void> ask_before_downloads(HWND owner, ICoreWebView2* view, const ViewRules& rules,
                                   const ViewServices& services, EventTokens& tokens);
 

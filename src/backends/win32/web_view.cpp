@@ -4,6 +4,7 @@
 #include "backends/win32/view_parts.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
+#include "window_rules/view_policy.hpp"
 
 namespace verdanta::shell::win32 {
 
@@ -237,9 +238,11 @@ Result<void> WebView::add_hooks() {
         const std::optional<std::string> address = take_string(args->get_Uri(&uri), uri);
         BOOL by_user = FALSE;
         const bool user_gesture = SUCCEEDED(args->get_IsUserInitiated(&by_user)) && by_user;
-        if (opener == nullptr || opener->rules_.command_bridge ||
+        // Nothing here tells which frame asks, so no page counts as the server's own document.
+        if (opener == nullptr || !window_rules::opens_popups(opener->rules_.command_bridge) ||
             !opener->hooks_.allow_new_window || !opener->services_.open_popup || !address ||
-            !opener->hooks_.allow_new_window({*address, user_gesture, /*top_level=*/true})) {
+            !opener->hooks_.allow_new_window(window_rules::popup_navigation(
+                *address, user_gesture, std::nullopt, opener->rules_.server_origin))) {
           return args->put_Handled(TRUE);
         }
         ComReference<ICoreWebView2Deferral> deferral;

@@ -12,6 +12,7 @@
 #include "platform/windows/wide_text.hpp"
 #include "window_rules/site_decisions_file.hpp"
 #include "window_rules/view_policy.hpp"
+#include "window_rules/view_sentences.hpp"
 
 namespace verdanta::shell::win32 {
 
@@ -24,7 +25,7 @@ constexpr const char* kClosedBeforeReady =
     "Das Fenster wurde geschlossen, bevor seine Webansicht bereit war.";
 
 std::string missing_window(std::string_view label) {
-  return "Es gibt kein Fenster mit der Bezeichnung „" + std::string(label) + "“.";
+  return window_rules::no_window_text(label);
 }
 
 // Both kinds of message carry a task that the message owns.
@@ -164,7 +165,7 @@ WindowLabels Win32Shell::open_windows_impl() {
 
 Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
   if (find(settings.label) != nullptr) {
-    return fail("Es gibt schon ein Fenster mit der Bezeichnung „" + settings.label + "“.");
+    return fail(window_rules::window_exists_text(settings.label));
   }
   // Without a runtime no view can be made; the user is told why, once.
   if (auto runtime = loader_.runtime_version(); !runtime) {

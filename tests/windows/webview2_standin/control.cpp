@@ -133,6 +133,12 @@ void standin_page_starts_download(int view, const wchar_t* uri, const wchar_t* s
   }
 }
 
+void standin_frame_navigates(int view, const wchar_t* uri) {
+  if (View* page = page_of(view)) {
+    page->navigate_frame(text(uri));
+  }
+}
+
 void standin_page_closes_window(int view) {
   if (View* page = page_of(view)) {
     page->close_window();

@@ -274,8 +274,23 @@ void PermissionRequestedArgs::implement(ICoreWebView2PermissionRequestedEventArg
   };
 }
 
+void DownloadOperation::implement(ICoreWebView2DownloadOperationVtbl& table) {
+  table.get_Uri = [](ICoreWebView2DownloadOperation* object, LPWSTR* out) {
+    return give_string(self(object)->uri_, out);
+  };
+}
+
 void DownloadStartingArgs::implement(ICoreWebView2DownloadStartingEventArgsVtbl& table) {
   using Args = ICoreWebView2DownloadStartingEventArgs;
+  table.get_DownloadOperation = [](Args* object, ICoreWebView2DownloadOperation** out) {
+    if (out == nullptr) {
+      return E_POINTER;
+    }
+    ICoreWebView2DownloadOperation* operation = self(object)->operation->com();
+    operation->lpVtbl->AddRef(operation);
+    *out = operation;
+    return S_OK;
+  };
   table.get_Cancel = [](Args* object, BOOL* out) -> HRESULT {
     *out = self(object)->cancel;
     return S_OK;

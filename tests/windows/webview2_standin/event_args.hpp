@@ -161,6 +161,18 @@ class PermissionRequestedArgs final
   std::shared_ptr<Deferrals> deferrals;
 };
 
+// The download a DownloadStarting event is about: its address.
+class DownloadOperation final : public ComObject<DownloadOperation, ICoreWebView2DownloadOperation,
+                                                 ICoreWebView2DownloadOperationVtbl> {
+ public:
+  static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2DownloadOperation};
+  explicit DownloadOperation(std::wstring uri) : uri_(std::move(uri)) {}
+  static void implement(ICoreWebView2DownloadOperationVtbl& table);
+
+ private:
+  std::wstring uri_;
+};
+
 class DownloadStartingArgs final
     : public ComObject<DownloadStartingArgs, ICoreWebView2DownloadStartingEventArgs,
                        ICoreWebView2DownloadStartingEventArgsVtbl> {
@@ -172,6 +184,7 @@ class DownloadStartingArgs final
   std::wstring result_path;
   BOOL handled = FALSE;
   std::shared_ptr<Deferrals> deferrals;
+  Ref<DownloadOperation> operation;
 };
 
 }  // namespace standin

@@ -103,6 +103,7 @@ void View::start_download(const std::wstring& uri, const std::wstring& suggested
     }
     auto args = Ref<DownloadStartingArgs>::adopt(new DownloadStartingArgs);
     args->result_path = suggested_path;
+    args->operation = Ref<DownloadOperation>::adopt(new DownloadOperation(uri));
     args->deferrals = std::make_shared<Deferrals>([view, args, uri] {
       if (args->cancel) {
         note(view->name() + ": download cancelled " + utf8(uri));
@@ -112,6 +113,18 @@ void View::start_download(const std::wstring& uri, const std::wstring& suggested
     });
     view->download_starting_.raise(view->as_view(), args->com());
     args->deferrals->handlers_returned();
+  });
+}
+
+void View::navigate_frame(const std::wstring& uri) {
+  post([view = Ref<View>(this), uri] {
+    if (view->closed_) {
+      return;
+    }
+    auto args = Ref<NavigationStartingArgs>::adopt(new NavigationStartingArgs);
+    args->uri = uri;
+    note(view->name() + ": FrameNavigationStarting " + utf8(uri));
+    view->frame_navigation_starting_.raise(view->as_view(), args->com());
   });
 }
 

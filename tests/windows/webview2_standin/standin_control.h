@@ -44,6 +44,8 @@ void standin_page_requests_permission(int view, const wchar_t* uri, int permissi
                                       BOOL user_initiated);
 void standin_page_starts_download(int view, const wchar_t* uri, const wchar_t* suggested_path);
 void standin_page_closes_window(int view);
+// A frame of the page of view `view` navigates to `uri` (FrameNavigationStarting).
+void standin_frame_navigates(int view, const wchar_t* uri);
 
 // The views made so far, gone ones included.
 int standin_view_count(void);

@@ -82,7 +82,8 @@ View::View(Environment* environment, HWND parent)
       web_message_received_("WebMessageReceived", id_),
       web_resource_requested_("WebResourceRequested", id_),
       permission_requested_("PermissionRequested", id_),
-      download_starting_("DownloadStarting", id_) {
+      download_starting_("DownloadStarting", id_),
+      frame_navigation_starting_("FrameNavigationStarting", id_) {
   state().views.push_back(this);
 }
 
@@ -198,6 +199,8 @@ void View::implement(ICoreWebView2_4Vtbl& table) {
   STANDIN_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler,
                 permission_requested_);
   STANDIN_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler, download_starting_);
+  STANDIN_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler,
+                frame_navigation_starting_);
 #undef STANDIN_EVENT
 }
 

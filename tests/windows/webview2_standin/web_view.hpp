@@ -50,6 +50,8 @@ class View final : public ComObject<View, ICoreWebView2_4, ICoreWebView2_4Vtbl> 
   void request_permission(const std::wstring& uri, COREWEBVIEW2_PERMISSION_KIND kind,
                           bool user_initiated);
   void start_download(const std::wstring& uri, const std::wstring& suggested_path);
+  // A frame of the page (an iframe, at any depth) navigates to `uri`.
+  void navigate_frame(const std::wstring& uri);
   void close_window();
   // For put_NewWindow: false when the view has navigated; filters added until now are dropped.
   bool take_as_new_window();
@@ -90,6 +92,7 @@ class View final : public ComObject<View, ICoreWebView2_4, ICoreWebView2_4Vtbl> 
   EventSource<ICoreWebView2WebResourceRequestedEventHandler> web_resource_requested_;
   EventSource<ICoreWebView2PermissionRequestedEventHandler> permission_requested_;
   EventSource<ICoreWebView2DownloadStartingEventHandler> download_starting_;
+  EventSource<ICoreWebView2NavigationStartingEventHandler> frame_navigation_starting_;
 };
 
 class Controller final
