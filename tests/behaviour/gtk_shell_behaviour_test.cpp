@@ -31,7 +31,8 @@ using test::pump_until;
 
 constexpr std::string_view kPage = "<!doctype html><title>page</title>";
 // The window with the bridge that the bridge behaviour opens.
-constexpr auto kBridgeLabel = "bridge";
+// The bridge answers only the selection window, so the bridge window carries its label.
+const std::string kBridgeLabel(window_rules::kSelectionWindowLabel);
 constexpr std::string_view kBridgeTitle = "Brücke";
 
 std::string address_of(WebKitWebView* view) {
@@ -240,7 +241,6 @@ class GtkShellUnderTest final : public ShellUnderTest {
   BridgeOutcome bridge_call_from(const std::string& address) override {
     shell_->destroy_window(kBridgeLabel);
     shell::WindowSettings settings = window_rules::selection_window_settings(data_.path());
-    settings.label = kBridgeLabel;
     settings.title = std::string(kBridgeTitle);
     settings.address = address;
     settings.hooks = {};
