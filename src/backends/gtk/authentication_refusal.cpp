@@ -9,6 +9,7 @@
 #include "backends/gtk/http_login_dialog.hpp"
 #include "backends/gtk/user_input.hpp"
 #include "platform/secret_store.hpp"
+#include "url/url.hpp"
 #include "window_rules/http_login.hpp"
 
 namespace verdanta::shell::gtk {
@@ -56,16 +57,18 @@ ViewLogins* logins_of(WebKitWebView* view) {
                          : nullptr;
 }
 
+// The engine names the scheme's own port too ("https://host:443"); the rules, and the kept
+// logins, take the origin as a URL serialises it.
 std::string origin_text(WebKitAuthenticationRequest* request) {
   WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request);
   if (origin == nullptr) {
     return "";
   }
   gchar* text = webkit_security_origin_to_string(origin);
-  std::string result = text != nullptr ? text : "";
+  const auto parsed = url::parse(text != nullptr ? text : "");
   g_free(text);
   webkit_security_origin_unref(origin);
-  return result;
+  return parsed ? parsed->origin() : "";
 }
 
 // The host as the user knows it, with the port where the scheme does not imply it; a proxy
@@ -73,12 +76,8 @@ std::string origin_text(WebKitAuthenticationRequest* request) {
 std::string host_of(WebKitAuthenticationRequest* request, bool for_proxy) {
   std::string host = webkit_authentication_request_get_host(request);
   const guint port = webkit_authentication_request_get_port(request);
-  WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request);
-  const guint16 origin_port = origin != nullptr ? webkit_security_origin_get_port(origin) : 0;
-  if (origin != nullptr) {
-    webkit_security_origin_unref(origin);
-  }
-  if (for_proxy || origin_port != 0) {
+  const auto origin = url::parse(origin_text(request));
+  if (for_proxy || (origin && origin->port)) {
     host += ":" + std::to_string(port);
   }
   return host;

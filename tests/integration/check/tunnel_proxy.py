@@ -93,19 +93,21 @@ def has_login(head, login):
 
 
 def serve_connect(client, log, login):
-    head = read_head(client)
-    request_line = head.split("\r\n", 1)[0]
-    method, target, _ = request_line.split(" ", 2)
-    if method != "CONNECT":
-        client.sendall(b"HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n")
-        return
-    host, _, port = target.rpartition(":")
-    if login and not has_login(head, login):
+    # A client that was asked for the login may send it on the same connection.
+    while True:
+        head = read_head(client)
+        request_line = head.split("\r\n", 1)[0]
+        method, target, _ = request_line.split(" ", 2)
+        if method != "CONNECT":
+            client.sendall(b"HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n")
+            return
+        if not login or has_login(head, login):
+            break
         log(f"REFUSED {target}")
         client.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
                        b"Proxy-Authenticate: Basic realm=\"Testproxy\"\r\n"
-                       b"Content-Length: 0\r\nConnection: close\r\n\r\n")
-        return
+                       b"Content-Length: 0\r\n\r\n")
+    host, _, port = target.rpartition(":")
     tunnel(client, host.strip("[]"), int(port), log, "CONNECT",
            b"HTTP/1.1 200 Connection established\r\n\r\n",
            b"HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n")
