@@ -19,6 +19,7 @@ struct LoginPlace {
 struct KeptLogin {
   std::string user;
   std::string password;
+  bool operator==(const KeptLogin&) const = default;
 };
 
 // Each call waits on the desktop's password store, which may first ask the user to unlock it:

@@ -22,6 +22,7 @@ struct LoginRequest {
   std::string origin;  // the origin that answered 401, or the proxy's address
   std::string realm;   // as the server gave it
   bool for_proxy = false;
+  bool operator==(const LoginRequest&) const = default;
 };
 
 bool may_ask_for_login(const LoginRequest& request, const ShownPage& page,

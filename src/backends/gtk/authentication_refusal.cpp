@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "backends/gtk/frame_watch.hpp"
 #include "backends/gtk/http_login_dialog.hpp"
@@ -37,6 +38,8 @@ struct PendingLogin {
   bool answered = false;
   bool keep = false;
   GtkWidget* dialog = nullptr;  // weak: cleared when the dialog goes
+  // Requests for the same login that came while the dialog was open; they get its answer.
+  std::vector<WebKitAuthenticationRequest*> followers;
 
   ~PendingLogin() {
     if (view != nullptr) {
@@ -83,10 +86,15 @@ std::string host_of(WebKitAuthenticationRequest* request, bool for_proxy) {
   return host;
 }
 
+// Goes on without a login, so that the page shows the server's own answer to that.
+void go_on_without_login(WebKitAuthenticationRequest* request) {
+  webkit_authentication_request_authenticate(request, nullptr);
+}
+
 void refuse(WebKitAuthenticationRequest* request) {
   auto& pending = pending_of(request);
   if (!std::exchange(pending.answered, true)) {
-    webkit_authentication_request_cancel(request);
+    go_on_without_login(request);
   }
   g_object_unref(request);
 }
@@ -109,9 +117,22 @@ void ask_user(WebKitAuthenticationRequest* request, bool is_retry) {
   ViewLogins* logins = logins_of(pending.view);
   GtkWidget* toplevel =
       pending.view != nullptr ? gtk_widget_get_toplevel(GTK_WIDGET(pending.view)) : nullptr;
-  if (logins == nullptr || toplevel == nullptr || !GTK_IS_WINDOW(toplevel) ||
-      g_object_get_data(G_OBJECT(toplevel), kOpenDialogKey) != nullptr ||
-      !logins->tries.may_ask(pending.asked, is_retry)) {
+  if (logins == nullptr || toplevel == nullptr || !GTK_IS_WINDOW(toplevel)) {
+    refuse(request);
+    return;
+  }
+  // One dialog at a time per window; the loads that want the same login wait for its answer.
+  if (auto* leading = static_cast<WebKitAuthenticationRequest*>(
+          g_object_get_data(G_OBJECT(toplevel), kOpenDialogKey))) {
+    auto& lead = pending_of(leading);
+    if (lead.asked == pending.asked) {
+      lead.followers.push_back(request);
+    } else {
+      refuse(request);
+    }
+    return;
+  }
+  if (!logins->tries.may_ask(pending.asked, is_retry)) {
     refuse(request);
     return;
   }
@@ -120,17 +141,25 @@ void ask_user(WebKitAuthenticationRequest* request, bool is_retry) {
       [request, toplevel](std::optional<LoginAnswer> login) {
         g_object_set_data(G_OBJECT(toplevel), kOpenDialogKey, nullptr);
         auto& waiting = pending_of(request);
+        std::vector<WebKitAuthenticationRequest*> all = std::exchange(waiting.followers, {});
+        all.insert(all.begin(), request);
         if (!login) {
-          if (ViewLogins* still = logins_of(waiting.view)) {
+          // Only the user's own cancel counts; a load the engine gave up asks again.
+          ViewLogins* still = logins_of(waiting.view);
+          if (still != nullptr && !waiting.answered) {
             still->tries.cancelled(waiting.asked);
           }
-          refuse(request);
+          for (auto* each : all) {
+            refuse(each);
+          }
           return;
         }
         waiting.keep = login->keep;
-        answer(request, login->user, login->password);
+        for (auto* each : all) {
+          answer(each, login->user, login->password);
+        }
       });
-  g_object_set_data(G_OBJECT(toplevel), kOpenDialogKey, dialog);
+  g_object_set_data(G_OBJECT(toplevel), kOpenDialogKey, request);
   pending.dialog = dialog;
   g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&pending.dialog));
 }
@@ -201,7 +230,7 @@ gboolean ask_for_login(WebKitWebView* view, WebKitAuthenticationRequest* request
   ViewLogins* logins = logins_of(view);
   if (!server || !page || logins == nullptr ||
       !window_rules::may_ask_for_login(asked, *page, *server)) {
-    webkit_authentication_request_cancel(request);
+    go_on_without_login(request);
     return TRUE;
   }
   auto* pending = new PendingLogin{};

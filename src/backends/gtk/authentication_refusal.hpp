@@ -9,9 +9,10 @@ namespace verdanta::shell::gtk {
 // Answers the HTTP authentication that `view` asks for, one case per scheme. A login (Basic,
 // Digest, NTLM) of the server's own document or of the desktop's proxy gets our login dialog,
 // or the login that the profile `profile` kept in the desktop's password store, without asking;
-// the dialog asks a few times at most (window_rules::LoginTries). Everything else is refused
-// without a dialog: a frame of another origin, anything in the selection window, and the
-// schemes we do not answer. The engine keeps no login itself.
+// the dialog asks a few times at most (window_rules::LoginTries), then the page shows the
+// server's answer. Everything else is refused without a dialog: a frame of another origin, a
+// page while one is in it and anything in the selection window go on without a login; the
+// schemes we do not answer are cancelled. The engine keeps no login itself.
 void attach_authentication_refusal(WebKitWebView* view, std::string profile);
 
 }  // namespace verdanta::shell::gtk

@@ -175,6 +175,11 @@ scenario('an authenticating proxy: the window asks, then the check and the windo
     world.env.DBUS_SESSION_BUS_ADDRESS = secrets.address;
     world.env.https_proxy = `http://127.0.0.1:${proxy.port}`;
     const check = ['--check-server', 'server.example'];
+    // A page that never reloads itself, so that only the user's reload asks the proxy again.
+    world.mainSite.pages.set('/', {
+      type: 'text/html; charset=utf-8',
+      body: `<!doctype html><body style="margin:0;background:rgb(${MAGENTA.join(',')})"></body>`,
+    });
     const profile = profileFor(world.mainSite, { name: 'Büro' });
     await world.writeProfiles([profile]);
     const program = await world.start();
