@@ -13,6 +13,8 @@ packages=(
   bubblewrap
   # A private session bus with a recording notification service for the desktop notices.
   dbus-daemon python3-dbusmock
+  # Logins kept in the desktop's password store, and a private one for the tests.
+  libsecret-1-dev libsecret-tools gnome-keyring
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine64
   # The Windows Installer package: wixl builds it, msibuild and msiinfo edit and read its tables.

@@ -17,6 +17,7 @@
 #include "check/http_server_check.hpp"
 #include "check/proxy_choice.hpp"
 #include "platform/proxy_lookup.hpp"
+#include "platform/secret_store.hpp"
 
 namespace verdanta::check {
 
@@ -107,6 +108,25 @@ bool set(CURL* easy, CURLoption option, Value value) {
   return curl_easy_setopt(easy, option, value) == CURLE_OK;
 }
 
+// A proxy that asks for a login gets the one the desktop's settings carry in the proxy's address,
+// else the one the user gave a window for that proxy and kept. libcurl tries without a login
+// first and sends one only when the proxy asks.
+bool log_in_to_proxy(CURL* easy, const std::string& proxy) {
+  if (!set(easy, CURLOPT_PROXYAUTH, CURLAUTH_ANY)) {
+    return false;
+  }
+  const std::optional<std::string> place = proxy_login_place(proxy);
+  if (!place) {
+    return true;
+  }
+  const std::optional<platform::KeptLogin> login = platform::find_proxy_login(*place);
+  if (!login) {
+    return true;
+  }
+  return set(easy, CURLOPT_PROXYUSERNAME, login->user.c_str()) &&
+         set(easy, CURLOPT_PROXYPASSWORD, login->password.c_str());
+}
+
 // The proxy the web views would take for `url`, so that the check reaches a server exactly when
 // a window can. Only this answer counts: libcurl's own reading of the proxy variables, no_proxy
 // included, is switched off.
@@ -125,7 +145,8 @@ std::optional<ExchangeEnd> follow_desktop_proxy(CURL* easy, const std::string& u
   if (!proxy) {
     return ExchangeEnd::failed;
   }
-  if (!set(easy, CURLOPT_PROXY, proxy->c_str()) || !set(easy, CURLOPT_NOPROXY, "")) {
+  if (!set(easy, CURLOPT_PROXY, proxy->c_str()) || !set(easy, CURLOPT_NOPROXY, "") ||
+      !log_in_to_proxy(easy, *proxy)) {
     return ExchangeEnd::not_prepared;
   }
   return std::nullopt;

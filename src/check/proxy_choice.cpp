@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "url/url.hpp"
+
 namespace verdanta::check {
 
 namespace {
@@ -54,6 +56,16 @@ std::optional<std::string> curl_proxy(std::span<const std::string> desktop_proxi
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> proxy_login_place(std::string_view curl_proxy) {
+  const auto proxy = url::parse(curl_proxy);
+  if (!proxy || !proxy->host || proxy->host->empty() || !proxy->username.empty()) {
+    return std::nullopt;
+  }
+  // The parser leaves out only the default port of the special schemes.
+  const std::uint16_t port = proxy->port.value_or(proxy->scheme == "https" ? 443 : 80);
+  return *proxy->host + ":" + std::to_string(port);
 }
 
 }  // namespace verdanta::check

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace verdanta::check {
 
@@ -10,5 +11,10 @@ namespace verdanta::check {
 // "socks5://proxy:1080", best first) that libcurl can follow, in libcurl's proxy form: an empty
 // text for a direct connection, else the proxy's URL. Nothing when no answer can be followed.
 std::optional<std::string> curl_proxy(std::span<const std::string> desktop_proxies);
+
+// Where the login for a proxy that curl_proxy() chose is kept: its host and port, as the web
+// views name the proxy that asks. Nothing for a direct connection, and for a proxy address that
+// carries its login itself, which libcurl then sends.
+std::optional<std::string> proxy_login_place(std::string_view curl_proxy);
 
 }  // namespace verdanta::check

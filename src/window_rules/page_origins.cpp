@@ -18,9 +18,4 @@ bool is_server_document(const ShownPage& page, std::string_view origin) {
   return !page.foreign_frame_loaded && is_of_server(page.address, origin);
 }
 
-bool may_ask_for_credentials(std::string_view requesting, const ShownPage& page,
-                             std::string_view origin) {
-  return is_of_server(requesting, origin) && is_server_document(page, origin);
-}
-
 }  // namespace verdanta::window_rules

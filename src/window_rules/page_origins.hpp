@@ -26,11 +26,4 @@ bool is_foreign_frame(std::string_view address, std::string_view origin);
 // popup, whoever wrote into it, is no such sign.
 bool is_server_document(const ShownPage& page, std::string_view origin);
 
-// Whether the user may be asked for the credentials that `requesting` (the origin that answered
-// with 401) wants, in the window of the server at `origin`: only for the server itself, and only
-// from its own document, since the engine does not say which frame's load was answered. Anything
-// else is refused without a dialog.
-bool may_ask_for_credentials(std::string_view requesting, const ShownPage& page,
-                             std::string_view origin);
-
 }  // namespace verdanta::window_rules

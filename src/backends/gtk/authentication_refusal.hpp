@@ -1,13 +1,18 @@
 #pragma once
 
+#include <string>
+
 #include <webkit2/webkit2.h>
 
 namespace verdanta::shell::gtk {
 
-// Refuses, without a dialog, every HTTP authentication that `view` would ask its user for in
-// its server's name without being the server's own (window_rules::may_ask_for_credentials):
-// a frame of another origin, or anything in the selection window. The server's own requests
-// and a proxy's keep the engine's dialog.
-void attach_authentication_refusal(WebKitWebView* view);
+// Answers the HTTP authentication that `view` asks for, one case per scheme. A login (Basic,
+// Digest, NTLM) of the server's own document or of the desktop's proxy gets our login dialog,
+// or the login that the profile `profile` kept in the desktop's password store, without asking;
+// the dialog asks a few times at most (window_rules::LoginTries), then the page shows the
+// server's answer. Everything else is refused without a dialog: a frame of another origin, a
+// page while one is in it and anything in the selection window go on without a login; the
+// schemes we do not answer are cancelled. The engine keeps no login itself.
+void attach_authentication_refusal(WebKitWebView* view, std::string profile);
 
 }  // namespace verdanta::shell::gtk

@@ -94,7 +94,7 @@ void guard_view(WebWindowPrivate& self, WebKitWebView* view, ViewStart start) {
   watch_frames(view, self.server_origin);
   attach_download_consent(view);
   attach_permission_refusal(view);
-  attach_authentication_refusal(view);
+  attach_authentication_refusal(view, self.label);
   attach_fullscreen_guard(view, self.server_origin);
   attach_print_guard(view, self.server_origin.has_value());
   PopupHost popups = window_rules::opens_popups(self.has_bridge) ? popup_host(self) : nullptr;

@@ -26,6 +26,8 @@ export class Site {
     // breaks after that many bytes of the body.
     this.pages = new Map();
     this.home = ''; // a hostile start page of hostile-site.mjs instead of the usual one
+    // { realm, user, password }: every page but the check's answers 401 without this Basic login.
+    this.login = null;
   }
 
   get origin() {
@@ -35,6 +37,19 @@ export class Site {
   answer() {
     return { product: 'verdanta', protocol: 1, instanceId: this.instanceId, name: this.name, version: this.version };
   }
+}
+
+// What a server answers without the login it wants: a page of its own colour.
+export const LOGIN_REFUSED = [255, 128, 0];
+const LOGIN_REFUSED_PAGE = `<!doctype html><html><body style="margin:0;background:rgb(${LOGIN_REFUSED.join(',')})"><h1>Anmeldung fehlgeschlagen</h1></body></html>`;
+
+// The user name and password of a request's Basic login; nothing for a request without one.
+function basicLogin(request) {
+  const match = /^Basic\s+(\S+)$/i.exec(request.headers.authorization ?? '');
+  if (!match) return [undefined, undefined];
+  const text = Buffer.from(match[1], 'base64').toString('utf8');
+  const colon = text.indexOf(':');
+  return colon < 0 ? [text, ''] : [text.slice(0, colon), text.slice(colon + 1)];
 }
 
 // The start page a server window shows. It fills the window with one colour so that a screenshot
@@ -162,6 +177,15 @@ export class VerdantaServer {
     const site = this.sites.get(host);
     if (!site) return this.send(response, 421, 'text/plain', 'unknown host');
     if (site.unavailable) return this.send(response, 503, 'text/html', '<h1>Wartung</h1>');
+    if (site.login && url.pathname !== '/api/instance') {
+      const [user, password] = basicLogin(request);
+      entry.loginUser = user;
+      if (user !== site.login.user || password !== site.login.password) {
+        return this.send(response, 401, 'text/html; charset=utf-8', LOGIN_REFUSED_PAGE, {
+          'WWW-Authenticate': `Basic realm="${site.login.realm}"`,
+        });
+      }
+    }
 
     const page = site.pages.get(url.pathname);
     if (page) return this.sendPage(request, response, page);

@@ -43,6 +43,10 @@ server_port=$(port_of "$work/server.out")
   --outward-netns "/proc/$server_pid/ns/net" >"$work/proxy.out" &
 proxy_port=$(port_of "$work/proxy.out")
 touch "$work/proxy.log"
+# A second proxy that wants a login, logging to the same file.
+/usr/bin/python3 "$here/tunnel_proxy.py" --log "$work/proxy.log" --login anna:tunnel \
+  --outward-netns "/proc/$server_pid/ns/net" >"$work/login-proxy.out" &
+login_proxy_port=$(port_of "$work/login-proxy.out")
 
 # The windows' display, on a number that Xvfb picks among the free ones.
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.err" &
@@ -71,7 +75,7 @@ proxy_lines_after() {
 failures=0
 # check_case NAME EXPECTED_TUNNEL [VARIABLE=VALUE...]: runs the check, then a window, with only the
 # given proxy variables (and, for GNOME cases, the case's settings file). EXPECTED_TUNNEL is the
-# proxy log line both must cause, or "none" where neither may find a way to the server.
+# proxy log lines (sorted) both must cause, or "none" where neither may find a way to the server.
 check_case() {
   local name=$1 tunnel=$2
   shift 2
@@ -84,7 +88,7 @@ check_case() {
   out=$("${as_case[@]}" "$program" --check-server "$address" 2>"$work/$name.err") || status=$?
   err=$(cat "$work/$name.err")
   local check_lines
-  check_lines=$(proxy_lines_after "$lines")
+  check_lines=$(proxy_lines_after "$lines" | sort -u)
   if [ "$tunnel" = none ]; then
     [ "$status" = 1 ] && [ -z "$out" ] && [ "$err" = "$no_route" ] && [ -z "$check_lines" ] ||
       fail "$name: check: exit $status, stdout [$out], stderr [$err], proxy log [$check_lines]"
@@ -133,6 +137,12 @@ check_case gnome-none none "${gnome[@]}" https_proxy="http://127.0.0.1:$proxy_po
 # Outside GNOME the variables decide, with their exceptions.
 check_case variables "CONNECT server.example:$server_port" https_proxy="http://127.0.0.1:$proxy_port"
 check_case variables-excepted none https_proxy="http://127.0.0.1:$proxy_port" no_proxy=server.example
+
+# A proxy that wants a login: both ask without one first, then send the one in the desktop's
+# proxy address.
+check_case login-in-address \
+  "$(printf 'CONNECT server.example:%s\nREFUSED server.example:%s' "$server_port" "$server_port")" \
+  https_proxy="http://anna:tunnel@127.0.0.1:$login_proxy_port"
 
 if [ "$failures" -ne 0 ]; then
   exit 1

@@ -4,9 +4,14 @@ loopback port. Each tunnel it opens is logged as one line "KIND HOST:PORT".
 
 With --outward-netns, it listens in the namespace it was started in but opens every tunnel from
 the named network namespace, so that a client can reach a server there only through the proxy.
-The first line on standard output is "PORT n". Stop it with a signal."""
+With --login USER:PASSWORD, a CONNECT without that Basic login gets 407, logged as
+"REFUSED HOST:PORT"; SOCKS 5 asks for no login.
+
+--port listens on that port instead of a free one. The first line on standard output is
+"PORT n". Stop it with a signal."""
 
 import argparse
+import base64
 import ctypes
 import os
 import socket
@@ -78,12 +83,30 @@ def tunnel(client, host, port, log, kind, reply_ok, reply_failed):
     upstream.close()
 
 
-def serve_connect(client, log):
-    request_line = read_head(client).split("\r\n", 1)[0]
-    method, target, _ = request_line.split(" ", 2)
-    if method != "CONNECT":
-        client.sendall(b"HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n")
-        return
+def has_login(head, login):
+    expected = "basic " + base64.b64encode(login.encode()).decode()
+    for line in head.split("\r\n")[1:]:
+        name, _, value = line.partition(":")
+        if name.strip().lower() == "proxy-authorization" and value.strip().lower() == expected.lower():
+            return True
+    return False
+
+
+def serve_connect(client, log, login):
+    # A client that was asked for the login may send it on the same connection.
+    while True:
+        head = read_head(client)
+        request_line = head.split("\r\n", 1)[0]
+        method, target, _ = request_line.split(" ", 2)
+        if method != "CONNECT":
+            client.sendall(b"HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n")
+            return
+        if not login or has_login(head, login):
+            break
+        log(f"REFUSED {target}")
+        client.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
+                       b"Proxy-Authenticate: Basic realm=\"Testproxy\"\r\n"
+                       b"Content-Length: 0\r\n\r\n")
     host, _, port = target.rpartition(":")
     tunnel(client, host.strip("[]"), int(port), log, "CONNECT",
            b"HTTP/1.1 200 Connection established\r\n\r\n",
@@ -109,14 +132,14 @@ def serve_socks5(client, log):
     tunnel(client, host, port, log, "SOCKS5", b"\x05\x00" + bound, b"\x05\x05" + bound)
 
 
-def serve(client, log):
+def serve(client, log, login):
     try:
         first = client.recv(1, socket.MSG_PEEK)
         if first == b"\x05":
             client.recv(1)
             serve_socks5(client, log)
         elif first:
-            serve_connect(client, log)
+            serve_connect(client, log, login)
     except (OSError, ValueError, ConnectionError):
         pass
     finally:
@@ -127,11 +150,13 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--log", required=True)
     parser.add_argument("--outward-netns")
+    parser.add_argument("--login")
+    parser.add_argument("--port", type=int, default=0)
     options = parser.parse_args()
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", 0))
+    listener.bind(("127.0.0.1", options.port))
     listener.listen(16)
     # Threads started from here on open their connections in the outward namespace too.
     if options.outward_netns:
@@ -146,7 +171,7 @@ def main():
     print(f"PORT {listener.getsockname()[1]}", flush=True)
     while True:
         client, _ = listener.accept()
-        threading.Thread(target=serve, args=(client, log), daemon=True).start()
+        threading.Thread(target=serve, args=(client, log, options.login), daemon=True).start()
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,35 +99,32 @@ TEST_F(ServerWindowForeignTest, ScriptClosesOnlyWindowsItOpened) {
   EXPECT_TRUE(shell_->has_window(label()));
 }
 
-// The realms of the credentials the engine would ask for, as a handler after the window's own
-// sees them; each is cancelled, so no dialog stays open.
-struct AskedRealms {
-  std::vector<std::string> realms;
+// The login dialog over the window, if one is open.
+GtkWindow* login_dialog() {
+  return visible_window([](GtkWindow* candidate) {
+    const char* title = gtk_window_get_title(candidate);
+    return title != nullptr && std::string(title) == "Anmeldung";
+  });
+}
 
-  static gboolean record(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer data) {
-    const char* realm = webkit_authentication_request_get_realm(request);
-    static_cast<AskedRealms*>(data)->realms.emplace_back(realm != nullptr ? realm : "");
-    webkit_authentication_request_cancel(request);
-    return TRUE;
-  }
-};
-
-// A foreign frame's 401 is refused before anything asks the user; the server's own keeps the
-// engine's dialog.
+// A foreign frame's 401 is refused without a dialog; the server's own gets the login dialog,
+// which quotes the realm as the server's words.
 TEST_F(ServerWindowForeignTest, ForeignFrameAsksForNoCredentials) {
   open("/find");
-  AskedRealms asked;
-  g_signal_connect(view(), "authenticate", G_CALLBACK(AskedRealms::record), &asked);
-
   run("location.href = '/auth-framed'");
   ASSERT_TRUE(pump_until([&] { return requests_from("other.example", "/needs-auth") > 0; }));
   settle();
-  EXPECT_EQ(asked.realms, std::vector<std::string>{});
+  EXPECT_EQ(login_dialog(), nullptr);
 
   run("location.href = '/auth-framed-same'");
-  EXPECT_TRUE(pump_until([&] { return !asked.realms.empty(); }));
-  EXPECT_EQ(asked.realms, std::vector<std::string>{"Bitte hier das Kennwort eingeben"});
-  g_signal_handlers_disconnect_by_data(view(), &asked);
+  ASSERT_TRUE(pump_until([] { return login_dialog() != nullptr; }));
+  GtkWindow* dialog = login_dialog();
+  EXPECT_EQ(gtk_window_get_transient_for(dialog), GTK_WINDOW(window()));
+  const auto texts = test::visible_texts(GTK_WIDGET(dialog));
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      "Der Server schreibt: „Bitte hier das Kennwort eingeben“"),
+            texts.end());
+  gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
 }  // namespace

@@ -44,5 +44,25 @@ INSTANTIATE_TEST_SUITE_P(
         ProxyCase{{}, std::nullopt}, ProxyCase{{"ftp://proxy.example:21"}, std::nullopt},
         ProxyCase{{"http://"}, std::nullopt}, ProxyCase{{"not a proxy"}, std::nullopt}));
 
+TEST(ProxyLoginPlace, NamesTheProxyByHostAndPortUnlessItCarriesItsLogin) {
+  struct Case {
+    std::string proxy;
+    std::optional<std::string> place;
+  };
+  const std::vector<Case> cases = {
+      {"http://127.0.0.1:3128", "127.0.0.1:3128"},
+      {"http://Proxy.Example:3128", "proxy.example:3128"},
+      {"http://proxy.example", "proxy.example:80"},
+      {"https://proxy.example", "proxy.example:443"},
+      {"socks5h://proxy.example:1080", "proxy.example:1080"},
+      {"http://user:secret@proxy.example:3128", std::nullopt},
+      {"http://user@proxy.example:3128", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(proxy_login_place(c.proxy), c.place) << c.proxy;
+  }
+}
+
 }  // namespace
 }  // namespace verdanta::check

@@ -60,30 +60,5 @@ TEST(PageOrigins, OnlyTheServersOwnPageActsInItsName) {
   }
 }
 
-TEST(PageOrigins, CredentialsAreAskedForOnlyByTheServerItself) {
-  struct Case {
-    std::string requesting;
-    ShownPage page;
-    bool asks;
-  };
-  const std::vector<Case> cases = {
-      {"https://server.example", {"https://server.example/", false}, true},
-      {"https://server.example:443", {"https://server.example/", false}, true},
-      // A foreign frame's 401, or one while a foreign frame is in the page: the engine does not
-      // say whose load was answered.
-      {"https://other.example", {"https://server.example/", true}, false},
-      {"https://other.example", {"https://server.example/", false}, false},
-      {"https://server.example", {"https://server.example/", true}, false},
-      // An about:blank popup that a foreign frame wrote into.
-      {"https://server.example", {"about:blank", false}, false},
-      {"http://server.example", {"https://server.example/", false}, false},
-      {"", {"https://server.example/", false}, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(may_ask_for_credentials(c.requesting, c.page, kOrigin), c.asks)
-        << c.requesting << " in " << c.page.address;
-  }
-}
-
 }  // namespace
 }  // namespace verdanta::window_rules
