@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/win32/win32_shell.hpp"
 #include "base/asset_origin.hpp"
@@ -62,8 +63,12 @@ class StandInShell : public ::testing::Test {
       ++bridge_answers_;
       return BridgeAnswer{true, "\"answered\""};
     };
+    options.open_address = [this](const std::string& address) {
+      handed_out_.push_back({address, standin_raising_event() != FALSE});
+      return Result<void>();
+    };
     auto made = Win32Shell::create(
-        *loader, [] {}, std::move(options));
+        *loader, [this] { ++missing_runtime_told_; }, std::move(options));
     ASSERT_TRUE(made) << made.error();
     shell_ = std::move(made).value();
   }
@@ -134,6 +139,14 @@ class StandInShell : public ::testing::Test {
   std::atomic<bool> hold_answers_ = false;
   std::atomic<int> bridge_answers_ = 0;
   int first_view_ = 0;
+  // What went to the user's default application, and whether it went from inside a handler of
+  // the runtime's events.
+  struct HandedOut {
+    std::string address;
+    bool inside_event_handler;
+  };
+  std::vector<HandedOut> handed_out_;
+  int missing_runtime_told_ = 0;
 };
 
 TEST_F(StandInShell, ServerWindowOpensWithItsTitleAndFirstAddress) {
@@ -410,6 +423,201 @@ TEST_F(StandInShell, ServerPagesHaveNoMessageChannel) {
   wait_for(view_line(view, "web messages are off, nothing sent from https://server.example/"));
   EXPECT_EQ(bridge_calls_, 0);
 }
+
+std::wstring wide(const std::string& text) {
+  return platform::wide_from_utf8(text);
+}
+
+// A page's wish to open an address the system hands to an application.
+struct SchemeLaunch {
+  const char* name;
+  const char* uri;
+  const char* initiating_origin;
+  BOOL user_initiated;
+  // What reaches the default application; empty for nothing.
+  const char* handed_out;
+};
+
+class ExternalSchemeLaunch : public StandInShell,
+                             public ::testing::WithParamInterface<SchemeLaunch> {};
+
+// The runtime's own "open the application?" prompt never comes: every launch is cancelled, and
+// only the user's own click in the server's document reaches the external opening, after the
+// runtime's handler has returned.
+TEST_P(ExternalSchemeLaunch, IsCancelledAndHandedOutOnlyAsTheFenceSays) {
+  const SchemeLaunch& launch = GetParam();
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  wait_for(completed(view, "https://server.example/"));
+  standin_page_launches_scheme(view, wide(launch.uri).c_str(),
+                               wide(launch.initiating_origin).c_str(), launch.user_initiated);
+  wait_for(view_line(view, std::string("external scheme cancelled ") + launch.uri));
+  EXPECT_FALSE(journal_has_start(view_line(view, "the runtime asks to open")));
+  // The cancellation is noted after the shell's handler and whatever it posted have run.
+  if (*launch.handed_out == '\0') {
+    EXPECT_TRUE(handed_out_.empty()) << handed_out_.front().address;
+    return;
+  }
+  ASSERT_EQ(handed_out_.size(), 1u);
+  EXPECT_EQ(handed_out_[0].address, launch.handed_out);
+  EXPECT_FALSE(handed_out_[0].inside_event_handler);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launches, ExternalSchemeLaunch,
+    ::testing::Values(SchemeLaunch{"MailByTheUserOnTheServer", "mailto:team@example.org",
+                                   "https://server.example", TRUE, "mailto:team@example.org"},
+                      SchemeLaunch{"PhoneByTheUserOnTheServer", "tel:+4930123456",
+                                   "https://server.example", TRUE, "tel:+4930123456"},
+                      SchemeLaunch{"MailWithoutAGesture", "mailto:team@example.org",
+                                   "https://server.example", FALSE, ""},
+                      SchemeLaunch{"MailFromAForeignFrame", "mailto:team@example.org",
+                                   "https://ads.example", TRUE, ""},
+                      SchemeLaunch{"MailFromAnotherPortOfTheServer", "mailto:team@example.org",
+                                   "https://server.example:8443", TRUE, ""},
+                      SchemeLaunch{"CustomSchemeByTheUserOnTheServer", "meetings://join/42",
+                                   "https://server.example", TRUE, ""},
+                      SchemeLaunch{"MailWithoutAnInitiator", "mailto:team@example.org", "", TRUE,
+                                   ""}),
+    [](const ::testing::TestParamInfo<SchemeLaunch>& launch) {
+      return std::string(launch.param.name);
+    });
+
+// A foreign address the user clicked, as a link or as a popup, is handed out after
+// NavigationStarting or NewWindowRequested has returned, never from inside it.
+struct ForeignClick {
+  const char* name;
+  void (*play)(int view, const wchar_t* uri, BOOL user_initiated);
+  const char* refused;
+};
+
+class ForeignClickHandOver : public StandInShell,
+                             public ::testing::WithParamInterface<ForeignClick> {};
+
+TEST_P(ForeignClickHandOver, RunsAfterTheRuntimesHandler) {
+  const ForeignClick& click = GetParam();
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  wait_for(completed(view, "https://server.example/"));
+  click.play(view, L"https://foreign.example/article", TRUE);
+  wait_for(view_line(view, std::string(click.refused) + " https://foreign.example/article"));
+  ASSERT_TRUE(pump_until([&] { return handed_out_.size() == 1; }));
+  EXPECT_EQ(handed_out_[0].address, "https://foreign.example/article");
+  EXPECT_FALSE(handed_out_[0].inside_event_handler);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, ForeignClickHandOver,
+    ::testing::Values(ForeignClick{"Link", standin_page_navigates, "cancelled"},
+                      ForeignClick{"Popup", standin_page_opens_window, "new window refused"}),
+    [](const ::testing::TestParamInfo<ForeignClick>& click) {
+      return std::string(click.param.name);
+    });
+
+struct FrameLoad {
+  const char* name;
+  const char* frame_origin;
+  const char* uri;
+  bool loads;
+  bool foreign;
+};
+
+class FrameNavigation : public StandInShell, public ::testing::WithParamInterface<FrameLoad> {};
+
+// Frames load the web and nothing else, so that no frame reaches an application through the
+// runtime; a frame of another origin is noted until the next document.
+TEST_P(FrameNavigation, LoadsOnlyTheWebAndNotesForeignFrames) {
+  const FrameLoad& frame = GetParam();
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  const std::string label = window_rules::server_window_label(kProfile.id);
+  wait_for(completed(view, "https://server.example/"));
+  standin_page_frame_navigates(view, wide(frame.frame_origin).c_str(), wide(frame.uri).c_str(),
+                               TRUE);
+  wait_for(view_line(view,
+                     (frame.loads ? "frame loads " : "frame cancelled ") + std::string(frame.uri)));
+  EXPECT_FALSE(journal_has_start(view_line(view, "the runtime asks to open")));
+  EXPECT_TRUE(handed_out_.empty());
+  EXPECT_EQ(shell_->shows_foreign_frame(label), frame.foreign);
+
+  standin_page_navigates(view, L"https://server.example/next", TRUE);
+  wait_for(completed(view, "https://server.example/next"));
+  EXPECT_FALSE(shell_->shows_foreign_frame(label));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, FrameNavigation,
+    ::testing::Values(
+        FrameLoad{"OwnServer", "https://server.example", "https://server.example/embed", true,
+                  false},
+        FrameLoad{"OtherOrigin", "https://server.example", "https://video.example/embed", true,
+                  true},
+        FrameLoad{"OtherPort", "https://server.example", "https://server.example:8443/", true,
+                  true},
+        FrameLoad{"Blank", "https://server.example", "about:blank", true, false},
+        FrameLoad{"MailInAForeignFrame", "https://ads.example", "mailto:team@example.org", false,
+                  false},
+        FrameLoad{"MailInTheServersFrame", "https://server.example", "mailto:team@example.org",
+                  false, false},
+        FrameLoad{"CustomScheme", "https://ads.example", "meetings://join/42", false, false},
+        FrameLoad{"LocalFile", "https://server.example", "file:///C:/Windows/win.ini", false,
+                  false},
+        FrameLoad{"Data", "https://ads.example", "data:text/html,<b>x</b>", false, false}),
+    [](const ::testing::TestParamInfo<FrameLoad>& frame) { return std::string(frame.param.name); });
+
+// The bridge's script is in place for the first document, also when the runtime takes its time
+// to add it.
+TEST_F(StandInShell, FirstPageFindsTheBridge) {
+  standin_hold_scripts(TRUE);
+  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    standin_hold_scripts(FALSE);
+  });
+  ASSERT_TRUE(open_selection_window());
+  const int view = first_view_;
+  const std::string index = std::string(kAssetOrigin) + "/index.html";
+  wait_for(completed(view, index));
+  EXPECT_TRUE(journal_has(view_line(view, "document " + index + " with 1 scripts")))
+      << standin_journal_text();
+}
+
+struct OldRuntime {
+  const char* name;
+  HRESULT environment;
+  HRESULT controller;
+  int interface_version;
+  bool told_missing;
+};
+
+class TooOldRuntime : public StandInShell, public ::testing::WithParamInterface<OldRuntime> {};
+
+// An installed runtime older than the program needs makes no window and shows the dialog of a
+// missing runtime, whether creation fails on it or the view lacks an interface.
+TEST_P(TooOldRuntime, ShowsTheMissingRuntimeDialog) {
+  const OldRuntime& runtime = GetParam();
+  standin_fail_environment(runtime.environment);
+  standin_fail_controller(runtime.controller);
+  standin_set_interface_version(runtime.interface_version);
+  const Result<void> opened = open_server_window(kProfile);
+  ASSERT_FALSE(opened);
+  EXPECT_FALSE(shell_->has_window(window_rules::server_window_label(kProfile.id)));
+  EXPECT_EQ(missing_runtime_told_, runtime.told_missing ? 1 : 0) << opened.error();
+  // Told once, however many windows fail.
+  EXPECT_FALSE(open_server_window(kProfile));
+  EXPECT_EQ(missing_runtime_told_, runtime.told_missing ? 1 : 0);
+}
+
+constexpr HRESULT kProductVersion = HRESULT_FROM_WIN32(ERROR_PRODUCT_VERSION);
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtimes, TooOldRuntime,
+    ::testing::Values(OldRuntime{"EnvironmentRefused", kProductVersion, S_OK, 18, true},
+                      OldRuntime{"ControllerRefused", S_OK, kProductVersion, 18, true},
+                      OldRuntime{"ViewLacksTheNewestInterface", S_OK, S_OK, 17, true},
+                      OldRuntime{"OtherFailure", S_OK, E_ACCESSDENIED, 18, false}),
+    [](const ::testing::TestParamInfo<OldRuntime>& runtime) {
+      return std::string(runtime.param.name);
+    });
 
 }  // namespace
 }  // namespace verdanta::shell::win32

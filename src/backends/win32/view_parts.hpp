@@ -4,6 +4,8 @@
 // After windows.h, which it needs.
 #include <WebView2.h>
 
+#include <functional>
+
 #include "backends/win32/event_tokens.hpp"
 #include "backends/win32/view_guards.hpp"
 #include "base/result.hpp"
@@ -21,6 +23,10 @@ Result<void> serve_assets(ICoreWebView2Environment* environment, ICoreWebView2* 
 // The command bridge over postMessage and WebMessageReceived.
 Result<void> connect_bridge(ICoreWebView2* view, const ViewRules& rules,
                             const ViewServices& services, EventTokens& tokens);
+
+// Adds the bridge's script for every document the view creates from now on; `added` runs on the
+// UI thread once the runtime has it in place, or with the reason it could not.
+void add_bridge_script(ICoreWebView2* view, std::function<void(Result<void>)> added);
 
 // Downloads only to a place the user chose.
 Result<void> ask_before_downloads(HWND owner, ICoreWebView2* view, const ViewRules& rules,
