@@ -265,7 +265,7 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
     return fail(reason);
   }
   if (const auto remembered = window_state_.find(label)) {
-    restore_placement(shown->frame->handle(), *remembered);
+    shown->frame->place([&](HWND placed) { restore_placement(placed, *remembered); });
   }
   shown->frame->show();
   shown->view->focus();
