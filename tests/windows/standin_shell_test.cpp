@@ -2,13 +2,19 @@
 // this program as its WebView2Loader.dll: views are made later, from the message loop, and the
 // page does what each test plays.
 #include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <wincred.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "backends/win32/authentication_dialog.hpp"
+#include "backends/win32/authentication_store.hpp"
 #include "backends/win32/win32_shell.hpp"
 #include "base/asset_origin.hpp"
 #include "platform/windows/wide_text.hpp"
@@ -617,6 +623,119 @@ INSTANTIATE_TEST_SUITE_P(
                       OldRuntime{"OtherFailure", S_OK, E_ACCESSDENIED, 18, false}),
     [](const ::testing::TestParamInfo<OldRuntime>& runtime) {
       return std::string(runtime.param.name);
+    });
+
+// What the user does in the sign-in dialog; none: no dialog may come.
+enum class SignInUser { none, types, types_and_keeps, cancels };
+
+struct SignInRequest {
+  const char* name;
+  const char* uri;
+  // A frame of this origin is in the page first; none when empty.
+  const char* frame;
+  SignInUser user;
+  const char* outcome;
+  bool kept;
+};
+
+class BasicAuthentication : public StandInShell,
+                            public ::testing::WithParamInterface<SignInRequest> {
+ protected:
+  void SetUp() override {
+    StandInShell::SetUp();
+    CredDeleteW(target_.c_str(), CRED_TYPE_GENERIC, 0);
+  }
+  void TearDown() override {
+    CredDeleteW(target_.c_str(), CRED_TYPE_GENERIC, 0);
+    StandInShell::TearDown();
+  }
+
+  // Plays the user in the dialog, on a thread of its own while this one runs the dialog; says
+  // what the dialog showed as the server's words.
+  static std::string answer_dialog(SignInUser user) {
+    HWND dialog = nullptr;
+    for (int tries = 0; dialog == nullptr && tries < 2000; ++tries) {
+      dialog = FindWindowW(L"#32770", L"Anmeldung bei server.example");
+      Sleep(5);
+    }
+    if (dialog == nullptr) {
+      return "no dialog";
+    }
+    std::wstring realm(256, L'\0');
+    realm.resize(static_cast<std::size_t>(
+        GetDlgItemTextW(dialog, kSignInRealm, realm.data(), static_cast<int>(realm.size()))));
+    SetDlgItemTextW(dialog, kSignInUserName, L"alice");
+    SetDlgItemTextW(dialog, kSignInPassword, L"geheim");
+    if (user == SignInUser::types_and_keeps) {
+      SendDlgItemMessageW(dialog, kSignInRemember, BM_SETCHECK, BST_CHECKED, 0);
+    }
+    PostMessageW(dialog, WM_COMMAND, user == SignInUser::cancels ? IDCANCEL : IDOK, 0);
+    return platform::utf8_from_wide(realm);
+  }
+
+  const std::wstring target_ =
+      sign_in_target(window_rules::server_window_label(kProfile.id), "https://server.example");
+};
+
+// The server's request for a login gets the dialog only from the server's own page; what the
+// user types is the answer, kept for the profile only when the user says so, and a kept login
+// answers the next request without a dialog.
+TEST_P(BasicAuthentication, AsksOnlyForTheServerAndKeepsOnlyWhenTold) {
+  const SignInRequest& request = GetParam();
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  wait_for(completed(view, "https://server.example/"));
+  if (*request.frame != '\0') {
+    standin_page_frame_navigates(view, L"https://server.example", wide(request.frame).c_str(),
+                                 FALSE);
+    wait_for(view_line(view, std::string("frame loads ") + request.frame));
+  }
+  std::string shown;
+  std::thread user;
+  if (request.user != SignInUser::none) {
+    user = std::thread([&] { shown = answer_dialog(request.user); });
+  }
+  standin_page_asks_basic_authentication(view, wide(request.uri).c_str(),
+                                         L"Basic realm=\"Team-Bereich\"");
+  const std::string answered =
+      view_line(view, "basic authentication for " + std::string(request.uri) + request.outcome);
+  wait_for(answered);
+  if (user.joinable()) {
+    user.join();
+    EXPECT_EQ(shown, "Der Server nennt als Bereich: \xe2\x80\x9eTeam-Bereich\xe2\x80\x9c");
+  }
+  EXPECT_EQ(FindWindowW(L"#32770", L"Anmeldung bei server.example"), nullptr);
+  const auto kept = read_sign_in(target_);
+  ASSERT_EQ(kept.has_value(), request.kept);
+  if (!request.kept) {
+    return;
+  }
+  EXPECT_EQ(kept->user_name, L"alice");
+  // The next request of the page is answered from the Credential Manager, without a dialog.
+  standin_clear_journal();
+  standin_page_navigates(view, L"https://server.example/next", TRUE);
+  wait_for(completed(view, "https://server.example/next"));
+  standin_page_asks_basic_authentication(view, wide(request.uri).c_str(),
+                                         L"Basic realm=\"Team-Bereich\"");
+  wait_for(answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, BasicAuthentication,
+    ::testing::Values(SignInRequest{"Typed", "https://server.example/files", "", SignInUser::types,
+                                    " as alice with a password of 6 characters", false},
+                      SignInRequest{"TypedAndKept", "https://server.example/files", "",
+                                    SignInUser::types_and_keeps,
+                                    " as alice with a password of 6 characters", true},
+                      SignInRequest{"Cancelled", "https://server.example/files", "",
+                                    SignInUser::cancels, " cancelled", false},
+                      SignInRequest{"OtherOrigin", "https://foreign.example/files", "",
+                                    SignInUser::none, " cancelled", false},
+                      SignInRequest{"WhileAForeignFrameIsInThePage", "https://server.example/files",
+                                    "https://ads.example/banner", SignInUser::none, " cancelled",
+                                    false}),
+    [](const ::testing::TestParamInfo<SignInRequest>& request) {
+      return std::string(request.param.name);
     });
 
 }  // namespace
