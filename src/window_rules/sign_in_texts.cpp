@@ -39,6 +39,19 @@ std::string server_words(std::string_view realm) {
   return "Der Server nennt als Bereich: „" + printable(realm) + "“";
 }
 
+std::string certificate_heading(std::string_view host) {
+  return "Zertifikat für " + std::string(host);
+}
+
+std::string certificate_question(std::string_view host) {
+  return "„" + std::string(host) +
+         "“ verlangt ein Zertifikat. Mit welchem möchtest du dich ausweisen?";
+}
+
+std::string certificate_label(std::string_view name, std::string_view issuer) {
+  return printable(name) + " – ausgestellt von " + printable(issuer);
+}
+
 std::optional<std::string> challenge_realm(std::string_view challenge) {
   // realm=, as a parameter after the scheme, case-insensitive; its value quoted or a token.
   for (std::size_t at = 0; at + 6 <= challenge.size(); ++at) {

@@ -15,6 +15,7 @@
 
 #include "backends/win32/authentication_dialog.hpp"
 #include "backends/win32/authentication_store.hpp"
+#include "backends/win32/certificate_choice_dialog.hpp"
 #include "backends/win32/win32_shell.hpp"
 #include "base/asset_origin.hpp"
 #include "platform/windows/wide_text.hpp"
@@ -528,48 +529,41 @@ struct FrameLoad {
   bool foreign;
 };
 
-class FrameNavigation : public StandInShell, public ::testing::WithParamInterface<FrameLoad> {};
-
 // Frames load the web and nothing else, so that no frame reaches an application through the
 // runtime; a frame of another origin is noted until the next document.
-TEST_P(FrameNavigation, LoadsOnlyTheWebAndNotesForeignFrames) {
-  const FrameLoad& frame = GetParam();
+TEST_F(StandInShell, FramesLoadOnlyTheWebAndForeignOnesAreNoted) {
+  const FrameLoad frames[] = {
+      {"OwnServer", "https://server.example", "https://server.example/embed", true, false},
+      {"OtherOrigin", "https://server.example", "https://video.example/embed", true, true},
+      {"OtherPort", "https://server.example", "https://server.example:8443/", true, true},
+      {"Blank", "https://server.example", "about:blank", true, false},
+      {"MailInAForeignFrame", "https://ads.example", "mailto:team@example.org", false, false},
+      {"MailInTheServersFrame", "https://server.example", "mailto:team@example.org", false, false},
+      {"CustomScheme", "https://ads.example", "meetings://join/42", false, false},
+      {"LocalFile", "https://server.example", "file:///C:/Windows/win.ini", false, false},
+      {"Data", "https://ads.example", "data:text/html,<b>x</b>", false, false}};
   ASSERT_TRUE(open_server_window(kProfile));
   const int view = first_view_;
   const std::string label = window_rules::server_window_label(kProfile.id);
   wait_for(completed(view, "https://server.example/"));
-  standin_page_frame_navigates(view, wide(frame.frame_origin).c_str(), wide(frame.uri).c_str(),
-                               TRUE);
-  wait_for(view_line(view,
-                     (frame.loads ? "frame loads " : "frame cancelled ") + std::string(frame.uri)));
-  EXPECT_FALSE(journal_has_start(view_line(view, "the runtime asks to open")));
-  EXPECT_TRUE(handed_out_.empty());
-  EXPECT_EQ(shell_->shows_foreign_frame(label), frame.foreign);
+  int document = 0;
+  for (const FrameLoad& frame : frames) {
+    SCOPED_TRACE(frame.name);
+    standin_clear_journal();
+    standin_page_frame_navigates(view, wide(frame.frame_origin).c_str(), wide(frame.uri).c_str(),
+                                 TRUE);
+    wait_for(view_line(
+        view, (frame.loads ? "frame loads " : "frame cancelled ") + std::string(frame.uri)));
+    EXPECT_FALSE(journal_has_start(view_line(view, "the runtime asks to open")));
+    EXPECT_TRUE(handed_out_.empty());
+    EXPECT_EQ(shell_->shows_foreign_frame(label), frame.foreign);
 
-  standin_page_navigates(view, L"https://server.example/next", TRUE);
-  wait_for(completed(view, "https://server.example/next"));
-  EXPECT_FALSE(shell_->shows_foreign_frame(label));
+    const std::string next = "https://server.example/" + std::to_string(++document);
+    standin_page_navigates(view, wide(next).c_str(), TRUE);
+    wait_for(completed(view, next));
+    EXPECT_FALSE(shell_->shows_foreign_frame(label));
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Frames, FrameNavigation,
-    ::testing::Values(
-        FrameLoad{"OwnServer", "https://server.example", "https://server.example/embed", true,
-                  false},
-        FrameLoad{"OtherOrigin", "https://server.example", "https://video.example/embed", true,
-                  true},
-        FrameLoad{"OtherPort", "https://server.example", "https://server.example:8443/", true,
-                  true},
-        FrameLoad{"Blank", "https://server.example", "about:blank", true, false},
-        FrameLoad{"MailInAForeignFrame", "https://ads.example", "mailto:team@example.org", false,
-                  false},
-        FrameLoad{"MailInTheServersFrame", "https://server.example", "mailto:team@example.org",
-                  false, false},
-        FrameLoad{"CustomScheme", "https://ads.example", "meetings://join/42", false, false},
-        FrameLoad{"LocalFile", "https://server.example", "file:///C:/Windows/win.ini", false,
-                  false},
-        FrameLoad{"Data", "https://ads.example", "data:text/html,<b>x</b>", false, false}),
-    [](const ::testing::TestParamInfo<FrameLoad>& frame) { return std::string(frame.param.name); });
 
 // The bridge's script is in place for the first document, also when the runtime takes its time
 // to add it.
@@ -625,6 +619,17 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(runtime.param.name);
     });
 
+// The dialog titled `title`, from another thread than the one that shows it; waited for up to
+// ten seconds.
+HWND wait_for_dialog(const wchar_t* title) {
+  HWND dialog = nullptr;
+  for (int tries = 0; dialog == nullptr && tries < 2000; ++tries) {
+    dialog = FindWindowW(L"#32770", title);
+    Sleep(5);
+  }
+  return dialog;
+}
+
 // What the user does in the sign-in dialog; none: no dialog may come.
 enum class SignInUser { none, types, types_and_keeps, cancels };
 
@@ -653,11 +658,7 @@ class BasicAuthentication : public StandInShell,
   // Plays the user in the dialog, on a thread of its own while this one runs the dialog; says
   // what the dialog showed as the server's words.
   static std::string answer_dialog(SignInUser user) {
-    HWND dialog = nullptr;
-    for (int tries = 0; dialog == nullptr && tries < 2000; ++tries) {
-      dialog = FindWindowW(L"#32770", L"Anmeldung bei server.example");
-      Sleep(5);
-    }
+    HWND dialog = wait_for_dialog(L"Anmeldung bei server.example");
     if (dialog == nullptr) {
       return "no dialog";
     }
@@ -737,6 +738,73 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SignInRequest>& request) {
       return std::string(request.param.name);
     });
+
+struct CertificateRequest {
+  const char* name;
+  const wchar_t* host;
+  int port;
+  const wchar_t* trusted;
+  // The certificate the user picks in the dialog; -1: cancels, -2: no dialog may come.
+  int pick;
+  const char* outcome;
+};
+
+// Plays the user in the choice of a certificate, on a thread of its own; says what the list
+// offered.
+std::string choose_certificate(int pick) {
+  HWND dialog = wait_for_dialog(L"Zertifikat f\u00fcr server.example");
+  if (dialog == nullptr) {
+    return "no dialog";
+  }
+  std::string offered;
+  const auto count = SendDlgItemMessageW(dialog, kCertificateList, LB_GETCOUNT, 0, 0);
+  for (LRESULT at = 0; at < count; ++at) {
+    std::wstring item(256, L'\0');
+    item.resize(static_cast<std::size_t>(
+        SendDlgItemMessageW(dialog, kCertificateList, LB_GETTEXT, static_cast<WPARAM>(at),
+                            reinterpret_cast<LPARAM>(item.data()))));
+    offered += platform::utf8_from_wide(item) + "\n";
+  }
+  if (pick >= 0) {
+    SendDlgItemMessageW(dialog, kCertificateList, LB_SETCURSEL, static_cast<WPARAM>(pick), 0);
+  }
+  PostMessageW(dialog, WM_COMMAND, pick >= 0 ? IDOK : IDCANCEL, 0);
+  return offered;
+}
+
+// Only the window's own server gets the user's choice among the certificates it would accept;
+// every other request, and a cancelled choice, goes on without one, and the runtime's own
+// choice never comes.
+TEST_F(StandInShell, ClientCertificateIsChosenByTheUserForTheServerOnly) {
+  const CertificateRequest requests[] = {
+      {"Chosen", L"server.example", 443, L"Alice\nBob", 1, " answered with Bob"},
+      {"Cancelled", L"server.example", 443, L"Alice\nBob", -1, " answered without a certificate"},
+      {"OtherHost", L"foreign.example", 443, L"Alice\nBob", -2, " answered without a certificate"},
+      {"OtherPort", L"server.example", 8443, L"Alice\nBob", -2, " answered without a certificate"},
+      {"NoneTrusted", L"server.example", 443, L"", -2, " answered without a certificate"}};
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  wait_for(completed(view, "https://server.example/"));
+  for (const CertificateRequest& request : requests) {
+    SCOPED_TRACE(request.name);
+    standin_clear_journal();
+    std::string offered;
+    std::thread user;
+    if (request.pick != -2) {
+      user = std::thread([&] { offered = choose_certificate(request.pick); });
+    }
+    standin_page_asks_client_certificate(view, request.host, request.port, request.trusted);
+    wait_for(view_line(view, "client certificate for " + platform::utf8_from_wide(request.host) +
+                                 ":" + std::to_string(request.port) + request.outcome));
+    if (user.joinable()) {
+      user.join();
+      EXPECT_EQ(offered,
+                "Alice \xe2\x80\x93 ausgestellt von CN=Team CA\n"
+                "Bob \xe2\x80\x93 ausgestellt von CN=Team CA\n");
+    }
+    EXPECT_EQ(FindWindowW(L"#32770", L"Zertifikat f\u00fcr server.example"), nullptr);
+  }
+}
 
 }  // namespace
 }  // namespace verdanta::shell::win32

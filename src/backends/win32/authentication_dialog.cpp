@@ -1,6 +1,6 @@
 #include "backends/win32/authentication_dialog.hpp"
 
-#include <vector>
+#include "backends/win32/dialog_template.hpp"
 
 #include "platform/windows/wide_text.hpp"
 #include "window_rules/sign_in_texts.hpp"
@@ -11,63 +11,6 @@ namespace {
 constexpr int kHeading = 100;
 constexpr int kUserNameLabel = 102;
 constexpr int kPasswordLabel = 104;
-constexpr WORD kButtonClass = 0x0080;
-constexpr WORD kEditClass = 0x0081;
-constexpr WORD kStaticClass = 0x0082;
-
-// A dialog template in memory, in the layout DialogBoxIndirectParamW reads.
-class DialogTemplate {
- public:
-  DialogTemplate(const std::wstring& title, short width, short height) {
-    const DWORD style = DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    add_dword(style);
-    add_dword(0);
-    count_at_ = words_.size();
-    words_.push_back(0);
-    for (const short value : {short{0}, short{0}, width, height}) {
-      words_.push_back(static_cast<WORD>(value));
-    }
-    words_.push_back(0);  // no menu
-    words_.push_back(0);  // the standard class
-    add_text(title);
-    words_.push_back(9);
-    add_text(L"Segoe UI");
-  }
-
-  void add(WORD type, DWORD style, int id, short x, short y, short width, short height,
-           const std::wstring& text) {
-    while (words_.size() % 2 != 0) {
-      words_.push_back(0);
-    }
-    add_dword(style | WS_CHILD | WS_VISIBLE);
-    add_dword(0);
-    for (const short value : {x, y, width, height}) {
-      words_.push_back(static_cast<WORD>(value));
-    }
-    words_.push_back(static_cast<WORD>(id));
-    words_.push_back(0xFFFF);
-    words_.push_back(type);
-    add_text(text);
-    words_.push_back(0);  // no creation data
-    ++words_[count_at_];
-  }
-
-  const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
- private:
-  void add_dword(DWORD value) {
-    words_.push_back(LOWORD(value));
-    words_.push_back(HIWORD(value));
-  }
-  void add_text(const std::wstring& text) {
-    words_.insert(words_.end(), text.begin(), text.end());
-    words_.push_back(0);
-  }
-
-  // DWORD-aligned by the allocator; every item starts on a DWORD.
-  std::vector<WORD> words_;
-  std::size_t count_at_ = 0;
-};
 
 struct Asking {
   const SignInQuestion* question;
@@ -107,11 +50,7 @@ INT_PTR CALLBACK procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lpar
     EndDialog(dialog, IDOK);
     return TRUE;
   }
-  if (LOWORD(wparam) == IDCANCEL) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  return FALSE;
+  return ended_by_cancel(dialog, wparam) ? TRUE : FALSE;
 }
 
 }  // namespace

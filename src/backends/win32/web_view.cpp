@@ -1,5 +1,6 @@
 #include "backends/win32/web_view.hpp"
 
+#include "backends/win32/authentication_certificates.hpp"
 #include "backends/win32/authentication_requests.hpp"
 #include "backends/win32/environment_options.hpp"
 #include "backends/win32/external_schemes.hpp"
@@ -206,6 +207,11 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
   }
   if (auto answered =
           answer_basic_authentication(window_, view_.get(), rules_, services_, frames_, tokens_);
+      !answered) {
+    finish(fail("Die Webansicht ließ sich nicht einrichten: " + answered.error()));
+    return S_OK;
+  }
+  if (auto answered = answer_client_certificates(window_, view_.get(), rules_, services_, tokens_);
       !answered) {
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + answered.error()));
     return S_OK;

@@ -27,6 +27,15 @@ TEST(SignInTexts, TheRealmIsQuotedAsTheServersWords) {
   EXPECT_LT(words.size(), 260u);
 }
 
+TEST(SignInTexts, CertificateChoiceNamesHostAndIssuer) {
+  EXPECT_EQ(certificate_heading("server.example"), "Zertifikat für server.example");
+  EXPECT_EQ(certificate_question("server.example"),
+            "„server.example“ verlangt ein Zertifikat. Mit welchem möchtest du dich ausweisen?");
+  // Names come from the certificates, which anyone can issue: no line breaks in the list.
+  EXPECT_EQ(certificate_label("Alice\nAdmin", "CN=Team CA"),
+            "AliceAdmin – ausgestellt von CN=Team CA");
+}
+
 TEST(SignInTexts, RealmOfAChallenge) {
   struct Case {
     const char* challenge;

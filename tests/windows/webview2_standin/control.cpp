@@ -177,6 +177,20 @@ void standin_page_asks_basic_authentication(int view, const wchar_t* uri,
   }
 }
 
+void standin_page_asks_client_certificate(int view, const wchar_t* host, int port,
+                                          const wchar_t* trusted) {
+  std::vector<std::wstring> names;
+  const std::wstring lines = text(trusted);
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = std::min(lines.find(L'\n', at), lines.size());
+    names.push_back(lines.substr(at, end - at));
+    at = end + 1;
+  }
+  if (View* page = page_of(view)) {
+    page->ask_client_certificate(text(host), port, names);
+  }
+}
+
 BOOL standin_raising_event(void) {
   return state().raising > 0 ? TRUE : FALSE;
 }

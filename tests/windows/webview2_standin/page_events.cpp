@@ -86,12 +86,74 @@ void BasicAuthenticationRequestedArgs::implement(
   implement_cancel_and_deferral<BasicAuthenticationRequestedArgs, Args>(table);
 }
 
+void ClientCertificate::implement(ICoreWebView2ClientCertificateVtbl& table) {
+  using Certificate = ICoreWebView2ClientCertificate;
+  table.get_DisplayName = [](Certificate* object, LPWSTR* out) {
+    return give_string(self(object)->display_name, out);
+  };
+  table.get_Subject = [](Certificate* object, LPWSTR* out) {
+    return give_string(L"CN=" + self(object)->display_name, out);
+  };
+  table.get_Issuer = [](Certificate*, LPWSTR* out) { return give_string(L"CN=Team CA", out); };
+  table.get_Kind = [](Certificate*, COREWEBVIEW2_CLIENT_CERTIFICATE_KIND* out) -> HRESULT {
+    *out = COREWEBVIEW2_CLIENT_CERTIFICATE_KIND_OTHER;
+    return S_OK;
+  };
+}
+
+void ClientCertificateCollection::implement(ICoreWebView2ClientCertificateCollectionVtbl& table) {
+  using Collection = ICoreWebView2ClientCertificateCollection;
+  table.get_Count = [](Collection* object, UINT32* out) -> HRESULT {
+    *out = static_cast<UINT32>(self(object)->certificates.size());
+    return S_OK;
+  };
+  table.GetValueAtIndex = [](Collection* object, UINT32 index,
+                             ICoreWebView2ClientCertificate** out) -> HRESULT {
+    const auto& certificates = self(object)->certificates;
+    if (index >= certificates.size()) {
+      return E_INVALIDARG;
+    }
+    return certificates[index].give(out);
+  };
+}
+
+void ClientCertificateRequestedArgs::implement(
+    ICoreWebView2ClientCertificateRequestedEventArgsVtbl& table) {
+  using Args = ICoreWebView2ClientCertificateRequestedEventArgs;
+  table.get_Host = [](Args* object, LPWSTR* out) { return give_string(self(object)->host, out); };
+  table.get_Port = [](Args* object, int* out) -> HRESULT {
+    *out = self(object)->port;
+    return S_OK;
+  };
+  table.get_IsProxy = [](Args*, BOOL* out) { return give_flag(FALSE, out); };
+  table.get_MutuallyTrustedCertificates = [](Args* object,
+                                             ICoreWebView2ClientCertificateCollection** out) {
+    return self(object)->trusted.give(out);
+  };
+  table.get_SelectedCertificate = [](Args* object, ICoreWebView2ClientCertificate** out) {
+    return self(object)->selected.give(out);
+  };
+  table.put_SelectedCertificate = [](Args* object,
+                                     ICoreWebView2ClientCertificate* value) -> HRESULT {
+    self(object)->selected = Ref<ICoreWebView2ClientCertificate>(value);
+    return S_OK;
+  };
+  table.get_Handled = [](Args* object, BOOL* out) { return give_flag(self(object)->handled, out); };
+  table.put_Handled = [](Args* object, BOOL handled) -> HRESULT {
+    self(object)->handled = handled;
+    return S_OK;
+  };
+  implement_cancel_and_deferral<ClientCertificateRequestedArgs, Args>(table);
+}
+
 void View::implement_page_events(ICoreWebView2_18Vtbl& table) {
   using V = ICoreWebView2_18;
   STANDIN_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler,
                 frame_navigation_starting_);
   STANDIN_EVENT(LaunchingExternalUriScheme, ICoreWebView2LaunchingExternalUriSchemeEventHandler,
                 launching_external_uri_scheme_);
+  STANDIN_EVENT(ClientCertificateRequested, ICoreWebView2ClientCertificateRequestedEventHandler,
+                client_certificate_requested_);
   STANDIN_EVENT(BasicAuthenticationRequested, ICoreWebView2BasicAuthenticationRequestedEventHandler,
                 basic_authentication_requested_);
 }
@@ -159,6 +221,39 @@ void View::ask_basic_authentication(const std::wstring& uri, const std::wstring&
     view->basic_authentication_requested_.raise(
         view->as_view(),
         reinterpret_cast<ICoreWebView2BasicAuthenticationRequestedEventArgs*>(args->com()));
+    args->deferrals->handlers_returned();
+  });
+}
+
+void View::ask_client_certificate(const std::wstring& host, int port,
+                                  const std::vector<std::wstring>& trusted) {
+  post([view = Ref<View>(this), host, port, trusted] {
+    if (view->closed_) {
+      return;
+    }
+    auto args = Ref<ClientCertificateRequestedArgs>::adopt(new ClientCertificateRequestedArgs);
+    args->host = host;
+    args->port = port;
+    for (const std::wstring& name : trusted) {
+      auto certificate = Ref<ClientCertificate>::adopt(new ClientCertificate);
+      certificate->display_name = name;
+      args->trusted->certificates.push_back(certificate);
+    }
+    const std::string asked = utf8(host) + ":" + std::to_string(port);
+    args->deferrals = std::make_shared<Deferrals>([view, args, asked] {
+      // Unhandled, the runtime shows its own choice; handled, it sends what was selected.
+      std::string outcome = " cancelled";
+      if (!args->cancel && !args->handled) {
+        outcome = " left to the runtime's own dialog";
+      } else if (!args->cancel && !args->selected) {
+        outcome = " answered without a certificate";
+      } else if (!args->cancel) {
+        outcome = " answered with " +
+                  utf8(static_cast<ClientCertificate*>(args->selected.get())->display_name);
+      }
+      note(view->name() + ": client certificate for " + asked + outcome);
+    });
+    view->client_certificate_requested_.raise(view->as_view(), args->com());
     args->deferrals->handlers_returned();
   });
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -51,6 +52,45 @@ class BasicAuthenticationRequestedArgs final
   Ref<BasicAuthenticationResponse> response =
       Ref<BasicAuthenticationResponse>::adopt(new BasicAuthenticationResponse);
   BOOL cancel = FALSE;
+  std::shared_ptr<Deferrals> deferrals;
+};
+
+// A certificate of the user's store that the server's authorities trust; the test names it.
+class ClientCertificate final : public ComObject<ClientCertificate, ICoreWebView2ClientCertificate,
+                                                 ICoreWebView2ClientCertificateVtbl> {
+ public:
+  static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2ClientCertificate};
+  static void implement(ICoreWebView2ClientCertificateVtbl& table);
+
+  std::wstring display_name;
+};
+
+class ClientCertificateCollection final
+    : public ComObject<ClientCertificateCollection, ICoreWebView2ClientCertificateCollection,
+                       ICoreWebView2ClientCertificateCollectionVtbl> {
+ public:
+  static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2ClientCertificateCollection};
+  static void implement(ICoreWebView2ClientCertificateCollectionVtbl& table);
+
+  std::vector<Ref<ClientCertificate>> certificates;
+};
+
+class ClientCertificateRequestedArgs final
+    : public ComObject<ClientCertificateRequestedArgs,
+                       ICoreWebView2ClientCertificateRequestedEventArgs,
+                       ICoreWebView2ClientCertificateRequestedEventArgsVtbl> {
+ public:
+  static constexpr const IID* kInterfaces[] = {
+      &IID_ICoreWebView2ClientCertificateRequestedEventArgs};
+  static void implement(ICoreWebView2ClientCertificateRequestedEventArgsVtbl& table);
+
+  std::wstring host;
+  int port = 443;
+  Ref<ClientCertificateCollection> trusted =
+      Ref<ClientCertificateCollection>::adopt(new ClientCertificateCollection);
+  Ref<ICoreWebView2ClientCertificate> selected;
+  BOOL cancel = FALSE;
+  BOOL handled = FALSE;
   std::shared_ptr<Deferrals> deferrals;
 };
 

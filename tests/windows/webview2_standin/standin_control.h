@@ -59,6 +59,10 @@ void standin_page_launches_scheme(int view, const wchar_t* uri, const wchar_t* i
                                   BOOL user_initiated);
 // The server of `uri` answers 401 with the WWW-Authenticate `challenge`.
 void standin_page_asks_basic_authentication(int view, const wchar_t* uri, const wchar_t* challenge);
+// The server at `host`:`port` asks for a client certificate; `trusted` names the certificates
+// of the user's store that its authorities trust, one a line (empty: none).
+void standin_page_asks_client_certificate(int view, const wchar_t* host, int port,
+                                          const wchar_t* trusted);
 // Whether the shell's code now runs inside an event handler the stand-in called.
 BOOL standin_raising_event(void);
 

@@ -85,7 +85,8 @@ View::View(Environment* environment, HWND parent)
       download_starting_("DownloadStarting", id_),
       frame_navigation_starting_("FrameNavigationStarting", id_),
       launching_external_uri_scheme_("LaunchingExternalUriScheme", id_),
-      basic_authentication_requested_("BasicAuthenticationRequested", id_) {
+      basic_authentication_requested_("BasicAuthenticationRequested", id_),
+      client_certificate_requested_("ClientCertificateRequested", id_) {
   state().views.push_back(this);
 }
 

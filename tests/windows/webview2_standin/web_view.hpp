@@ -74,6 +74,10 @@ class View final : public ComObject<View, ICoreWebView2_18, ICoreWebView2_18Vtbl
   // A document of `initiating_origin` asks the system to open `uri`.
   void launch_external_scheme(const std::wstring& uri, const std::wstring& initiating_origin,
                               bool user_initiated);
+  // The server at `host`:`port` asks for a client certificate; `trusted` names those of the
+  // user's store that its authorities trust.
+  void ask_client_certificate(const std::wstring& host, int port,
+                              const std::vector<std::wstring>& trusted);
   // The server of `uri` asks for a user name and password with `challenge`.
   void ask_basic_authentication(const std::wstring& uri, const std::wstring& challenge);
   // For put_NewWindow: false when the view has navigated; filters added until now are dropped.
@@ -123,6 +127,7 @@ class View final : public ComObject<View, ICoreWebView2_18, ICoreWebView2_18Vtbl
   EventSource<ICoreWebView2LaunchingExternalUriSchemeEventHandler> launching_external_uri_scheme_;
   EventSource<ICoreWebView2BasicAuthenticationRequestedEventHandler>
       basic_authentication_requested_;
+  EventSource<ICoreWebView2ClientCertificateRequestedEventHandler> client_certificate_requested_;
 };
 
 class Controller final
