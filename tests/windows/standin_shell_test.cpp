@@ -739,6 +739,40 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(request.param.name);
     });
 
+// A kept login answers first; when the server asks again it was wrong, and the user is asked,
+// a few times in a row; then the page shows what the server says, without another dialog.
+TEST_F(BasicAuthentication, WrongLoginsAskAFewTimesThenThePageShowsTheServersAnswer) {
+  SignInAnswer kept;
+  kept.user_name = L"alice";
+  kept.password = L"veraltet";
+  ASSERT_TRUE(keep_sign_in(target_, kept));
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  wait_for(completed(view, "https://server.example/"));
+  const std::string line = view_line(view, "basic authentication for https://server.example/files");
+  const char* const outcomes[] = {" as alice with a password of 8 characters",
+                                  " as alice with a password of 6 characters",
+                                  " as alice with a password of 6 characters", " cancelled"};
+  int asked = 0;
+  for (const char* outcome : outcomes) {
+    SCOPED_TRACE(asked);
+    standin_clear_journal();
+    // The first answer is the kept one and the last is the server's page: no dialog for them.
+    std::thread user;
+    const bool dialog = asked != 0 && asked != 3;
+    if (dialog) {
+      user = std::thread([] { answer_dialog(SignInUser::types); });
+    }
+    standin_page_asks_basic_authentication(view, L"https://server.example/files",
+                                           L"Basic realm=\"Team-Bereich\"");
+    wait_for(line + outcome);
+    if (user.joinable()) {
+      user.join();
+    }
+    ++asked;
+  }
+}
+
 struct CertificateRequest {
   const char* name;
   const wchar_t* host;
