@@ -62,7 +62,7 @@ void open_externally(shell::Shell& shell, const url::Url& address) {
   }
   if (auto opened = shell.open_in_default_application(address_for_desktop(address).href());
       !opened) {
-    std::cerr << "Adresse konnte nicht geöffnet werden: " << opened.error() << '\n';
+    std::cerr << kOpeningFailed << opened.error() << '\n';
   }
 }
 

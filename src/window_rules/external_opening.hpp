@@ -5,6 +5,9 @@
 
 namespace verdanta::window_rules {
 
+// What the error output says, before the reason, when an address could not be handed over.
+inline constexpr const char* kOpeningFailed = "Adresse konnte nicht geöffnet werden: ";
+
 // Whether the address has one of the schemes the desktop is given: http, https, mailto, tel.
 bool can_open_externally(const url::Url& address);
 

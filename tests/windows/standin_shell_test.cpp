@@ -2,12 +2,20 @@
 // this program as its WebView2Loader.dll: views are made later, from the message loop, and the
 // page does what each test plays.
 #include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <wincred.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "backends/win32/authentication_dialog.hpp"
+#include "backends/win32/authentication_store.hpp"
+#include "backends/win32/certificate_choice_dialog.hpp"
 #include "backends/win32/win32_shell.hpp"
 #include "base/asset_origin.hpp"
 #include "platform/windows/wide_text.hpp"
@@ -62,8 +70,12 @@ class StandInShell : public ::testing::Test {
       ++bridge_answers_;
       return BridgeAnswer{true, "\"answered\""};
     };
+    options.open_address = [this](const std::string& address) {
+      handed_out_.push_back({address, standin_raising_event() != FALSE});
+      return Result<void>();
+    };
     auto made = Win32Shell::create(
-        *loader, [] {}, std::move(options));
+        *loader, [this] { ++missing_runtime_told_; }, std::move(options));
     ASSERT_TRUE(made) << made.error();
     shell_ = std::move(made).value();
   }
@@ -134,6 +146,14 @@ class StandInShell : public ::testing::Test {
   std::atomic<bool> hold_answers_ = false;
   std::atomic<int> bridge_answers_ = 0;
   int first_view_ = 0;
+  // What went to the user's default application, and whether it went from inside a handler of
+  // the runtime's events.
+  struct HandedOut {
+    std::string address;
+    bool inside_event_handler;
+  };
+  std::vector<HandedOut> handed_out_;
+  int missing_runtime_told_ = 0;
 };
 
 TEST_F(StandInShell, ServerWindowOpensWithItsTitleAndFirstAddress) {
@@ -419,7 +439,7 @@ TEST_F(StandInShell, DownloadsThePolicyRefusesAreCancelledAtOnce) {
   const int server = first_view_;
   wait_for(completed(server, "https://server.example/"));
   struct Case {
-    const wchar_t* frame;  // a frame that navigates first, if any
+    const wchar_t* frame;  // a frame of the page's origin that navigates first, if any
     const wchar_t* download;
   };
   const Case cases[] = {
@@ -428,7 +448,7 @@ TEST_F(StandInShell, DownloadsThePolicyRefusesAreCancelledAtOnce) {
   };
   for (const Case& download : cases) {
     if (download.frame != nullptr) {
-      standin_frame_navigates(server, download.frame);
+      standin_page_frame_navigates(server, L"https://server.example", download.frame, FALSE);
       wait_for(
           view_line(server, "FrameNavigationStarting " + platform::utf8_from_wide(download.frame)));
     }
@@ -442,6 +462,415 @@ TEST_F(StandInShell, DownloadsThePolicyRefusesAreCancelledAtOnce) {
   wait_for(completed(selection, std::string(kAssetOrigin) + "/index.html"));
   standin_page_starts_download(selection, L"verdanta://app/a.txt", L"C:\\users\\a.txt");
   wait_for(view_line(selection, "download cancelled verdanta://app/a.txt"));
+}
+
+std::wstring wide(const std::string& text) {
+  return platform::wide_from_utf8(text);
+}
+
+// A page's wish to open an address the system hands to an application.
+struct SchemeLaunch {
+  const char* name;
+  const char* uri;
+  const char* initiating_origin;
+  BOOL user_initiated;
+  // What reaches the default application; empty for nothing.
+  const char* handed_out;
+};
+
+class ExternalSchemeLaunch : public StandInShell,
+                             public ::testing::WithParamInterface<SchemeLaunch> {};
+
+// The runtime's own "open the application?" prompt never comes: every launch is cancelled, and
+// only the user's own click in the server's document reaches the external opening, after the
+// runtime's handler has returned.
+TEST_P(ExternalSchemeLaunch, IsCancelledAndHandedOutOnlyAsTheFenceSays) {
+  const SchemeLaunch& launch = GetParam();
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  wait_for(completed(view, "https://server.example/"));
+  standin_page_launches_scheme(view, wide(launch.uri).c_str(),
+                               wide(launch.initiating_origin).c_str(), launch.user_initiated);
+  wait_for(view_line(view, std::string("external scheme cancelled ") + launch.uri));
+  EXPECT_FALSE(journal_has_start(view_line(view, "the runtime asks to open")));
+  // The cancellation is noted after the shell's handler and whatever it posted have run.
+  if (*launch.handed_out == '\0') {
+    EXPECT_TRUE(handed_out_.empty()) << handed_out_.front().address;
+    return;
+  }
+  ASSERT_EQ(handed_out_.size(), 1u);
+  EXPECT_EQ(handed_out_[0].address, launch.handed_out);
+  EXPECT_FALSE(handed_out_[0].inside_event_handler);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launches, ExternalSchemeLaunch,
+    ::testing::Values(SchemeLaunch{"MailByTheUserOnTheServer", "mailto:team@example.org",
+                                   "https://server.example", TRUE, "mailto:team@example.org"},
+                      SchemeLaunch{"PhoneByTheUserOnTheServer", "tel:+4930123456",
+                                   "https://server.example", TRUE, "tel:+4930123456"},
+                      SchemeLaunch{"MailWithoutAGesture", "mailto:team@example.org",
+                                   "https://server.example", FALSE, ""},
+                      SchemeLaunch{"MailFromAForeignFrame", "mailto:team@example.org",
+                                   "https://ads.example", TRUE, ""},
+                      SchemeLaunch{"MailFromAnotherPortOfTheServer", "mailto:team@example.org",
+                                   "https://server.example:8443", TRUE, ""},
+                      SchemeLaunch{"CustomSchemeByTheUserOnTheServer", "meetings://join/42",
+                                   "https://server.example", TRUE, ""},
+                      SchemeLaunch{"MailWithoutAnInitiator", "mailto:team@example.org", "", TRUE,
+                                   ""}),
+    [](const ::testing::TestParamInfo<SchemeLaunch>& launch) {
+      return std::string(launch.param.name);
+    });
+
+// A foreign address the user clicked, as a link or as a popup, is handed out after
+// NavigationStarting or NewWindowRequested has returned, never from inside it.
+struct ForeignClick {
+  const char* name;
+  void (*play)(int view, const wchar_t* uri, BOOL user_initiated);
+  const char* refused;
+};
+
+class ForeignClickHandOver : public StandInShell,
+                             public ::testing::WithParamInterface<ForeignClick> {};
+
+TEST_P(ForeignClickHandOver, RunsAfterTheRuntimesHandler) {
+  const ForeignClick& click = GetParam();
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  wait_for(completed(view, "https://server.example/"));
+  click.play(view, L"https://foreign.example/article", TRUE);
+  wait_for(view_line(view, std::string(click.refused) + " https://foreign.example/article"));
+  ASSERT_TRUE(pump_until([&] { return handed_out_.size() == 1; }));
+  EXPECT_EQ(handed_out_[0].address, "https://foreign.example/article");
+  EXPECT_FALSE(handed_out_[0].inside_event_handler);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, ForeignClickHandOver,
+    ::testing::Values(ForeignClick{"Link", standin_page_navigates, "cancelled"},
+                      ForeignClick{"Popup", standin_page_opens_window, "new window refused"}),
+    [](const ::testing::TestParamInfo<ForeignClick>& click) {
+      return std::string(click.param.name);
+    });
+
+struct FrameLoad {
+  const char* name;
+  const char* frame_origin;
+  const char* uri;
+  bool loads;
+  bool foreign;
+};
+
+// Frames load the web and nothing else, so that no frame reaches an application through the
+// runtime; a frame of another origin is noted until the next document.
+TEST_F(StandInShell, FramesLoadOnlyTheWebAndForeignOnesAreNoted) {
+  const FrameLoad frames[] = {
+      {"OwnServer", "https://server.example", "https://server.example/embed", true, false},
+      {"OtherOrigin", "https://server.example", "https://video.example/embed", true, true},
+      {"OtherPort", "https://server.example", "https://server.example:8443/", true, true},
+      {"Blank", "https://server.example", "about:blank", true, false},
+      {"MailInAForeignFrame", "https://ads.example", "mailto:team@example.org", false, false},
+      {"MailInTheServersFrame", "https://server.example", "mailto:team@example.org", false, false},
+      {"CustomScheme", "https://ads.example", "meetings://join/42", false, false},
+      {"LocalFile", "https://server.example", "file:///C:/Windows/win.ini", false, false},
+      {"Data", "https://ads.example", "data:text/html,<b>x</b>", false, false}};
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  const std::string label = window_rules::server_window_label(kProfile.id);
+  wait_for(completed(view, "https://server.example/"));
+  int document = 0;
+  for (const FrameLoad& frame : frames) {
+    SCOPED_TRACE(frame.name);
+    standin_clear_journal();
+    standin_page_frame_navigates(view, wide(frame.frame_origin).c_str(), wide(frame.uri).c_str(),
+                                 TRUE);
+    wait_for(view_line(
+        view, (frame.loads ? "frame loads " : "frame cancelled ") + std::string(frame.uri)));
+    EXPECT_FALSE(journal_has_start(view_line(view, "the runtime asks to open")));
+    EXPECT_TRUE(handed_out_.empty());
+    EXPECT_EQ(shell_->shows_foreign_frame(label), frame.foreign);
+
+    const std::string next = "https://server.example/" + std::to_string(++document);
+    standin_page_navigates(view, wide(next).c_str(), TRUE);
+    wait_for(completed(view, next));
+    EXPECT_FALSE(shell_->shows_foreign_frame(label));
+  }
+}
+
+// The bridge's script is in place for the first document, also when the runtime takes its time
+// to add it.
+TEST_F(StandInShell, FirstPageFindsTheBridge) {
+  standin_hold_scripts(TRUE);
+  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    standin_hold_scripts(FALSE);
+  });
+  ASSERT_TRUE(open_selection_window());
+  const int view = first_view_;
+  const std::string index = std::string(kAssetOrigin) + "/index.html";
+  wait_for(completed(view, index));
+  EXPECT_TRUE(journal_has(view_line(view, "document " + index + " with 1 scripts")))
+      << standin_journal_text();
+}
+
+struct OldRuntime {
+  const char* name;
+  HRESULT environment;
+  HRESULT controller;
+  int interface_version;
+  bool told_missing;
+};
+
+class TooOldRuntime : public StandInShell, public ::testing::WithParamInterface<OldRuntime> {};
+
+// An installed runtime older than the program needs makes no window and shows the dialog of a
+// missing runtime, whether creation fails on it or the view lacks an interface.
+TEST_P(TooOldRuntime, ShowsTheMissingRuntimeDialog) {
+  const OldRuntime& runtime = GetParam();
+  standin_fail_environment(runtime.environment);
+  standin_fail_controller(runtime.controller);
+  standin_set_interface_version(runtime.interface_version);
+  const Result<void> opened = open_server_window(kProfile);
+  ASSERT_FALSE(opened);
+  EXPECT_FALSE(shell_->has_window(window_rules::server_window_label(kProfile.id)));
+  EXPECT_EQ(missing_runtime_told_, runtime.told_missing ? 1 : 0) << opened.error();
+  // Told once, however many windows fail.
+  EXPECT_FALSE(open_server_window(kProfile));
+  EXPECT_EQ(missing_runtime_told_, runtime.told_missing ? 1 : 0);
+}
+
+constexpr HRESULT kProductVersion = HRESULT_FROM_WIN32(ERROR_PRODUCT_VERSION);
+
+INSTANTIATE_TEST_SUITE_P(
+    Runtimes, TooOldRuntime,
+    ::testing::Values(OldRuntime{"EnvironmentRefused", kProductVersion, S_OK, 18, true},
+                      OldRuntime{"ControllerRefused", S_OK, kProductVersion, 18, true},
+                      OldRuntime{"ViewLacksTheNewestInterface", S_OK, S_OK, 17, true},
+                      OldRuntime{"OtherFailure", S_OK, E_ACCESSDENIED, 18, false}),
+    [](const ::testing::TestParamInfo<OldRuntime>& runtime) {
+      return std::string(runtime.param.name);
+    });
+
+// The dialog titled `title`, from another thread than the one that shows it; waited for up to
+// ten seconds.
+HWND wait_for_dialog(const wchar_t* title) {
+  HWND dialog = nullptr;
+  for (int tries = 0; dialog == nullptr && tries < 2000; ++tries) {
+    dialog = FindWindowW(L"#32770", title);
+    Sleep(5);
+  }
+  return dialog;
+}
+
+// What the user does in the sign-in dialog; none: no dialog may come.
+enum class SignInUser { none, types, types_and_keeps, cancels };
+
+struct SignInRequest {
+  const char* name;
+  const char* uri;
+  // A frame of this origin is in the page first; none when empty.
+  const char* frame;
+  SignInUser user;
+  const char* outcome;
+  bool kept;
+};
+
+class BasicAuthentication : public StandInShell,
+                            public ::testing::WithParamInterface<SignInRequest> {
+ protected:
+  void SetUp() override {
+    StandInShell::SetUp();
+    CredDeleteW(target_.c_str(), CRED_TYPE_GENERIC, 0);
+  }
+  void TearDown() override {
+    CredDeleteW(target_.c_str(), CRED_TYPE_GENERIC, 0);
+    StandInShell::TearDown();
+  }
+
+  // Plays the user in the dialog, on a thread of its own while this one runs the dialog; says
+  // what the dialog showed as the server's words.
+  static std::string answer_dialog(SignInUser user) {
+    HWND dialog = wait_for_dialog(L"Anmeldung");
+    if (dialog == nullptr) {
+      return "no dialog";
+    }
+    std::wstring realm(256, L'\0');
+    realm.resize(static_cast<std::size_t>(
+        GetDlgItemTextW(dialog, kSignInRealm, realm.data(), static_cast<int>(realm.size()))));
+    SetDlgItemTextW(dialog, kSignInUserName, L"alice");
+    SetDlgItemTextW(dialog, kSignInPassword, L"geheim");
+    if (user == SignInUser::types_and_keeps) {
+      SendDlgItemMessageW(dialog, kSignInRemember, BM_SETCHECK, BST_CHECKED, 0);
+    }
+    PostMessageW(dialog, WM_COMMAND, user == SignInUser::cancels ? IDCANCEL : IDOK, 0);
+    return platform::utf8_from_wide(realm);
+  }
+
+  const std::wstring target_ =
+      sign_in_target(window_rules::server_window_label(kProfile.id), "https://server.example");
+};
+
+// The server's request for a login gets the dialog only from the server's own page; what the
+// user types is the answer, kept for the profile only when the user says so, and a kept login
+// answers the next request without a dialog.
+TEST_P(BasicAuthentication, AsksOnlyForTheServerAndKeepsOnlyWhenTold) {
+  const SignInRequest& request = GetParam();
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  wait_for(completed(view, "https://server.example/"));
+  if (*request.frame != '\0') {
+    standin_page_frame_navigates(view, L"https://server.example", wide(request.frame).c_str(),
+                                 FALSE);
+    wait_for(view_line(view, std::string("frame loads ") + request.frame));
+  }
+  std::string shown;
+  std::thread user;
+  if (request.user != SignInUser::none) {
+    user = std::thread([&] { shown = answer_dialog(request.user); });
+  }
+  standin_page_asks_basic_authentication(view, wide(request.uri).c_str(),
+                                         L"Basic realm=\"Team-Bereich\"");
+  const std::string answered =
+      view_line(view, "basic authentication for " + std::string(request.uri) + request.outcome);
+  wait_for(answered);
+  if (user.joinable()) {
+    user.join();
+    EXPECT_EQ(shown, "Der Server schreibt: \xe2\x80\x9eTeam-Bereich\xe2\x80\x9c");
+  }
+  EXPECT_EQ(FindWindowW(L"#32770", L"Anmeldung"), nullptr);
+  const auto kept = read_sign_in(target_);
+  ASSERT_EQ(kept.has_value(), request.kept);
+  if (!request.kept) {
+    return;
+  }
+  EXPECT_EQ(kept->user_name, L"alice");
+  // The next request of the page is answered from the Credential Manager, without a dialog.
+  standin_clear_journal();
+  standin_page_navigates(view, L"https://server.example/next", TRUE);
+  wait_for(completed(view, "https://server.example/next"));
+  standin_page_asks_basic_authentication(view, wide(request.uri).c_str(),
+                                         L"Basic realm=\"Team-Bereich\"");
+  wait_for(answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, BasicAuthentication,
+    ::testing::Values(SignInRequest{"Typed", "https://server.example/files", "", SignInUser::types,
+                                    " as alice with a password of 6 characters", false},
+                      SignInRequest{"TypedAndKept", "https://server.example/files", "",
+                                    SignInUser::types_and_keeps,
+                                    " as alice with a password of 6 characters", true},
+                      SignInRequest{"Cancelled", "https://server.example/files", "",
+                                    SignInUser::cancels, " cancelled", false},
+                      SignInRequest{"OtherOrigin", "https://foreign.example/files", "",
+                                    SignInUser::none, " cancelled", false},
+                      SignInRequest{"WhileAForeignFrameIsInThePage", "https://server.example/files",
+                                    "https://ads.example/banner", SignInUser::none, " cancelled",
+                                    false}),
+    [](const ::testing::TestParamInfo<SignInRequest>& request) {
+      return std::string(request.param.name);
+    });
+
+// A kept login answers first; when the server asks again it was wrong, and the user is asked,
+// a few times in a row; then the page shows what the server says, without another dialog.
+TEST_F(BasicAuthentication, WrongLoginsAskAFewTimesThenThePageShowsTheServersAnswer) {
+  SignInAnswer kept;
+  kept.user_name = L"alice";
+  kept.password = L"veraltet";
+  ASSERT_TRUE(keep_sign_in(target_, kept));
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  wait_for(completed(view, "https://server.example/"));
+  const std::string line = view_line(view, "basic authentication for https://server.example/files");
+  const char* const outcomes[] = {" as alice with a password of 8 characters",
+                                  " as alice with a password of 6 characters",
+                                  " as alice with a password of 6 characters", " cancelled"};
+  int asked = 0;
+  for (const char* outcome : outcomes) {
+    SCOPED_TRACE(asked);
+    standin_clear_journal();
+    // The first answer is the kept one and the last is the server's page: no dialog for them.
+    std::thread user;
+    const bool dialog = asked != 0 && asked != 3;
+    if (dialog) {
+      user = std::thread([] { answer_dialog(SignInUser::types); });
+    }
+    standin_page_asks_basic_authentication(view, L"https://server.example/files",
+                                           L"Basic realm=\"Team-Bereich\"");
+    wait_for(line + outcome);
+    if (user.joinable()) {
+      user.join();
+    }
+    ++asked;
+  }
+}
+
+struct CertificateRequest {
+  const char* name;
+  const wchar_t* host;
+  int port;
+  const wchar_t* trusted;
+  // The certificate the user picks in the dialog; -1: cancels, -2: no dialog may come.
+  int pick;
+  const char* outcome;
+};
+
+// Plays the user in the choice of a certificate, on a thread of its own; says what the list
+// offered.
+std::string choose_certificate(int pick) {
+  HWND dialog = wait_for_dialog(L"Zertifikat f\u00fcr server.example");
+  if (dialog == nullptr) {
+    return "no dialog";
+  }
+  std::string offered;
+  const auto count = SendDlgItemMessageW(dialog, kCertificateList, LB_GETCOUNT, 0, 0);
+  for (LRESULT at = 0; at < count; ++at) {
+    std::wstring item(256, L'\0');
+    item.resize(static_cast<std::size_t>(
+        SendDlgItemMessageW(dialog, kCertificateList, LB_GETTEXT, static_cast<WPARAM>(at),
+                            reinterpret_cast<LPARAM>(item.data()))));
+    offered += platform::utf8_from_wide(item) + "\n";
+  }
+  if (pick >= 0) {
+    SendDlgItemMessageW(dialog, kCertificateList, LB_SETCURSEL, static_cast<WPARAM>(pick), 0);
+  }
+  PostMessageW(dialog, WM_COMMAND, pick >= 0 ? IDOK : IDCANCEL, 0);
+  return offered;
+}
+
+// Only the window's own server gets the user's choice among the certificates it would accept;
+// every other request, and a cancelled choice, goes on without one, and the runtime's own
+// choice never comes.
+TEST_F(StandInShell, ClientCertificateIsChosenByTheUserForTheServerOnly) {
+  const CertificateRequest requests[] = {
+      {"Chosen", L"server.example", 443, L"Alice\nBob", 1, " answered with Bob"},
+      {"Cancelled", L"server.example", 443, L"Alice\nBob", -1, " answered without a certificate"},
+      {"OtherHost", L"foreign.example", 443, L"Alice\nBob", -2, " answered without a certificate"},
+      {"OtherPort", L"server.example", 8443, L"Alice\nBob", -2, " answered without a certificate"},
+      {"NoneTrusted", L"server.example", 443, L"", -2, " answered without a certificate"}};
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  wait_for(completed(view, "https://server.example/"));
+  for (const CertificateRequest& request : requests) {
+    SCOPED_TRACE(request.name);
+    standin_clear_journal();
+    std::string offered;
+    std::thread user;
+    if (request.pick != -2) {
+      user = std::thread([&] { offered = choose_certificate(request.pick); });
+    }
+    standin_page_asks_client_certificate(view, request.host, request.port, request.trusted);
+    wait_for(view_line(view, "client certificate for " + platform::utf8_from_wide(request.host) +
+                                 ":" + std::to_string(request.port) + request.outcome));
+    if (user.joinable()) {
+      user.join();
+      EXPECT_EQ(offered,
+                "Alice \xe2\x80\x93 ausgestellt von CN=Team CA\n"
+                "Bob \xe2\x80\x93 ausgestellt von CN=Team CA\n");
+    }
+    EXPECT_EQ(FindWindowW(L"#32770", L"Zertifikat f\u00fcr server.example"), nullptr);
+  }
 }
 
 }  // namespace

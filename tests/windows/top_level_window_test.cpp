@@ -129,5 +129,35 @@ TEST(TopLevelWindow, WindowMenuOffersTheSitesPermissionsWhereThereAreSome) {
   EXPECT_EQ(reviewed, 1);
 }
 
+// A move to a monitor of another DPI suggests a frame; while a remembered placement is being
+// applied the window keeps the remembered one, otherwise it takes the suggestion.
+TEST(TopLevelWindow, DpiChangeKeepsARememberedPlacement) {
+  const RECT remembered{50, 40, 850, 800};
+  const RECT suggested{100, 80, 1300, 1080};
+  for (const bool placing : {true, false}) {
+    auto window = TopLevelWindow::create(server_window_settings(), {});
+    ASSERT_TRUE(window) << window.error();
+    auto move = [&](HWND handle) {
+      SetWindowPos(handle, nullptr, remembered.left, remembered.top,
+                   remembered.right - remembered.left, remembered.bottom - remembered.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      RECT offered = suggested;
+      SendMessageW(handle, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&offered));
+    };
+    if (placing) {
+      (*window)->place(move);
+    } else {
+      move((*window)->handle());
+    }
+    RECT now{};
+    GetWindowRect((*window)->handle(), &now);
+    const RECT& expected = placing ? remembered : suggested;
+    EXPECT_EQ(now.left, expected.left) << placing;
+    EXPECT_EQ(now.top, expected.top) << placing;
+    EXPECT_EQ(now.right, expected.right) << placing;
+    EXPECT_EQ(now.bottom, expected.bottom) << placing;
+  }
+}
+
 }  // namespace
 }  // namespace verdanta::shell::win32

@@ -29,17 +29,12 @@ struct Documents {
 
 }  // namespace
 
+// Its script comes apart (add_bridge_script), awaited before the view's first navigation.
 // Calls are checked on arrival (window and document) and answered only while the view still
 // shows the document that made them: call ids start again in every document, so an answer that
 // comes late must not settle a call of the next page.
 Result<void> connect_bridge(ICoreWebView2* view, const ViewRules& rules,
                             const ViewServices& services, EventTokens& tokens) {
-  if (auto added = checked(view->AddScriptToExecuteOnDocumentCreated(
-          platform::wide_from_utf8(bridge_page_script(BridgeTransport::web_messages)).c_str(),
-          nullptr));
-      !added) {
-    return added;
-  }
   auto documents = std::make_shared<Documents>();
   ComReference<ContentLoading> loading(
       ContentLoading::make([documents](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {

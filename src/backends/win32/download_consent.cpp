@@ -5,7 +5,6 @@
 #include <string>
 
 #include "backends/win32/com_callback.hpp"
-#include "backends/win32/frame_watch.hpp"
 #include "backends/win32/user_questions.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "window_rules/download_name.hpp"
@@ -19,11 +18,11 @@ using DownloadStarting = ComCallback<ICoreWebView2DownloadStartingEventHandler,
                                      ICoreWebView2DownloadStartingEventArgs*>;
 
 // What the runtime tells of a download as it starts: only its address. The page it came from is
-// judged from what the view shows, as the frame watch has seen it.
+// judged from what the view shows, with the frames it has seen.
 window_rules::DownloadStart start_of(ICoreWebView2* view,
                                      ICoreWebView2DownloadStartingEventArgs* args,
                                      const std::optional<std::string>& server_origin,
-                                     const WatchedFrames* frames) {
+                                     const FrameNotes& frames) {
   ComReference<ICoreWebView2DownloadOperation> operation;
   wchar_t* uri_text = nullptr;
   const auto uri = SUCCEEDED(args->get_DownloadOperation(operation.put()))
@@ -32,9 +31,8 @@ window_rules::DownloadStart start_of(ICoreWebView2* view,
   return {.address = uri.value_or(""),
           .referrer = std::nullopt,
           .top_level_response = false,
-          .server_document_shown =
-              server_origin && frames != nullptr &&
-              window_rules::is_server_document(shown_page(view, *frames), *server_origin)};
+          .server_document_shown = server_origin && window_rules::is_server_document(
+                                                        shown_page(view, frames), *server_origin)};
 }
 
 }  // namespace
@@ -43,24 +41,18 @@ window_rules::DownloadStart start_of(ICoreWebView2* view,
 // (every one in a window without a server, and one that a frame of another origin may have
 // started) is cancelled at once.
 Result<void> ask_before_downloads(HWND owner, ICoreWebView2* view, const ViewRules& rules,
-                                  const ViewServices& services, EventTokens& tokens) {
+                                  const ViewServices& services,
+                                  std::shared_ptr<const FrameNotes> frames, EventTokens& tokens) {
   ComReference<ICoreWebView2_4> view4;
   if (auto got =
           checked(view->QueryInterface(IID_ICoreWebView2_4, reinterpret_cast<void**>(view4.put())));
       !got) {
     return got;
   }
-  std::shared_ptr<WatchedFrames> frames;
-  if (rules.server_origin) {
-    frames = std::make_shared<WatchedFrames>(WatchedFrames{*rules.server_origin});
-    if (auto watched = watch_frames(view, frames, tokens); !watched) {
-      return watched;
-    }
-  }
   ComReference<DownloadStarting> starting(DownloadStarting::make(
       [owner, origin = rules.server_origin, frames, &services](
           ICoreWebView2* sender, ICoreWebView2DownloadStartingEventArgs* args) -> HRESULT {
-        if (!window_rules::admits_download(origin, start_of(sender, args, origin, frames.get()))) {
+        if (!window_rules::admits_download(origin, start_of(sender, args, origin, *frames))) {
           return args->put_Cancel(TRUE);
         }
         wchar_t* suggested_text = nullptr;

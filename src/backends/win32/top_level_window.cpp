@@ -149,6 +149,12 @@ void TopLevelWindow::show() {
   SetForegroundWindow(window_);
 }
 
+void TopLevelWindow::place(const std::function<void(HWND)>& placing) {
+  placing_ = true;
+  placing(window_);
+  placing_ = false;
+}
+
 void TopLevelWindow::request_close() {
   PostMessageW(window_, WM_CLOSE, 0, 0);
 }
@@ -171,6 +177,9 @@ LRESULT TopLevelWindow::handle_message(HWND window, UINT message, WPARAM wparam,
       return 0;
     }
     case WM_DPICHANGED: {
+      if (placing_) {
+        return 0;
+      }
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(window_, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,

@@ -50,6 +50,9 @@ class TopLevelWindow {
   void show();
   // The same request as a click on the close button.
   void request_close();
+  // Runs `placing`, which gives the window a remembered placement: a change of DPI that the
+  // move brings keeps the remembered size instead of taking the system's suggestion.
+  void place(const std::function<void(HWND window)>& placing);
 
  private:
   TopLevelWindow(const WindowSettings& settings, Handlers handlers);
@@ -63,6 +66,7 @@ class TopLevelWindow {
   int min_height_;
   std::vector<std::string> menu_item_ids_;
   Handlers handlers_;
+  bool placing_ = false;
 };
 
 }  // namespace verdanta::shell::win32

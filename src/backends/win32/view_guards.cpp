@@ -1,5 +1,7 @@
 #include "backends/win32/view_guards.hpp"
 
+#include <utility>
+
 #include "backends/win32/com_callback.hpp"
 #include "backends/win32/view_parts.hpp"
 
@@ -22,7 +24,8 @@ Result<void> restrict_settings(ICoreWebView2* view, bool command_bridge) {
 }  // namespace
 
 Result<void> guard_view(HWND owner, ICoreWebView2* view, const ViewRules& rules,
-                        const ViewServices& services, EventTokens& tokens) {
+                        const ViewServices& services, std::shared_ptr<const FrameNotes> frames,
+                        EventTokens& tokens) {
   if (auto done = restrict_settings(view, rules.command_bridge); !done) {
     return done;
   }
@@ -31,7 +34,8 @@ Result<void> guard_view(HWND owner, ICoreWebView2* view, const ViewRules& rules,
       return done;
     }
   }
-  if (auto done = ask_before_downloads(owner, view, rules, services, tokens); !done) {
+  if (auto done = ask_before_downloads(owner, view, rules, services, std::move(frames), tokens);
+      !done) {
     return done;
   }
   return decide_permissions(owner, view, rules, services, tokens);

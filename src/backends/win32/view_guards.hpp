@@ -19,6 +19,8 @@
 
 namespace verdanta::shell::win32 {
 
+struct FrameNotes;  // frame_navigation.hpp
+
 // What one window's views are held to besides its navigation hooks.
 struct ViewRules {
   std::string label;
@@ -74,6 +76,7 @@ void review_site_decisions(HWND owner, const ViewRules& rules);
 // asset origin is served apart (serve_assets): a popup's view may serve it only once it is the new
 // window.
 Result<void> guard_view(HWND owner, ICoreWebView2* view, const ViewRules& rules,
-                        const ViewServices& services, EventTokens& tokens);
+                        const ViewServices& services, std::shared_ptr<const FrameNotes> frames,
+                        EventTokens& tokens);
 
 }  // namespace verdanta::shell::win32

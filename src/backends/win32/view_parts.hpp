@@ -4,7 +4,11 @@
 // After windows.h, which it needs.
 #include <WebView2.h>
 
+#include <functional>
+#include <memory>
+
 #include "backends/win32/event_tokens.hpp"
+#include "backends/win32/frame_navigation.hpp"
 #include "backends/win32/view_guards.hpp"
 #include "base/result.hpp"
 
@@ -22,10 +26,15 @@ Result<void> serve_assets(ICoreWebView2Environment* environment, ICoreWebView2* 
 Result<void> connect_bridge(ICoreWebView2* view, const ViewRules& rules,
                             const ViewServices& services, EventTokens& tokens);
 
+// Adds the bridge's script for every document the view creates from now on; `added` runs on the
+// UI thread once the runtime has it in place, or with the reason it could not.
+void add_bridge_script(ICoreWebView2* view, std::function<void(Result<void>)> added);
+
 // Downloads only to a place the user chose, and only those window_rules::admits_download lets
-// through, judged with the frame watch (frame_watch.hpp).
+// through, judged with what `frames` has seen of the page's frames.
 Result<void> ask_before_downloads(HWND owner, ICoreWebView2* view, const ViewRules& rules,
-                                  const ViewServices& services, EventTokens& tokens);
+                                  const ViewServices& services,
+                                  std::shared_ptr<const FrameNotes> frames, EventTokens& tokens);
 
 // Permission requests answered as window_rules::permission_answer says, asking the user where it
 // says so.

@@ -1,6 +1,9 @@
 #include "backends/win32/web_view.hpp"
 
+#include "backends/win32/authentication_certificates.hpp"
+#include "backends/win32/authentication_requests.hpp"
 #include "backends/win32/environment_options.hpp"
+#include "backends/win32/external_schemes.hpp"
 #include "backends/win32/view_parts.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
@@ -55,6 +58,14 @@ using NavigationCompleted = ComCallback<ICoreWebView2NavigationCompletedEventHan
 
 std::string failure_text(HRESULT result) {
   return platform::os_error_text(static_cast<int>(result));
+}
+
+// What a runtime older than the interfaces the view is held with answers: creation fails with
+// this, or the view lacks the newest of them.
+constexpr HRESULT kRuntimeTooOld = HRESULT_FROM_WIN32(ERROR_PRODUCT_VERSION);
+
+bool means_too_old(HRESULT result) {
+  return result == kRuntimeTooOld || result == E_NOINTERFACE;
 }
 
 }  // namespace
@@ -135,7 +146,7 @@ void WebView::finish(Result<void> made) {
 
 HRESULT WebView::on_environment(HRESULT result, ICoreWebView2Environment* environment) {
   if (FAILED(result) || environment == nullptr) {
-    finish(fail("Microsoft Edge WebView2 ließ sich nicht starten: " + failure_text(result)));
+    fail_with("Microsoft Edge WebView2 ließ sich nicht starten: " + failure_text(result), result);
     return S_OK;
   }
   environment->AddRef();
@@ -148,14 +159,14 @@ HRESULT WebView::on_environment(HRESULT result, ICoreWebView2Environment* enviro
       }));
   const HRESULT started = environment->CreateCoreWebView2Controller(window_, done.get());
   if (FAILED(started)) {
-    finish(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(started)));
+    fail_with("Die Webansicht ließ sich nicht anlegen: " + failure_text(started), started);
   }
   return S_OK;
 }
 
 HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controller) {
   if (FAILED(result) || controller == nullptr) {
-    finish(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(result)));
+    fail_with("Die Webansicht ließ sich nicht anlegen: " + failure_text(result), result);
     return S_OK;
   }
   controller->AddRef();
@@ -165,15 +176,46 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
     finish(fail("Die Webansicht ließ sich nicht anlegen: " + failure_text(got)));
     return S_OK;
   }
+  // The guards below need the runtime's newest view interface that the program uses.
+  {
+    ComReference<ICoreWebView2_18> newest;
+    if (const HRESULT asked =
+            view_->QueryInterface(IID_ICoreWebView2_18, reinterpret_cast<void**>(newest.put()));
+        FAILED(asked)) {
+      fail_with("Die Webansicht ließ sich nicht anlegen: " + failure_text(asked), asked);
+      return S_OK;
+    }
+  }
   RECT client{};
   GetClientRect(window_, &client);
   resize(client);
-  if (auto guarded = guard_view(window_, view_.get(), rules_, services_, tokens_); !guarded) {
+  if (auto guarded = guard_view(window_, view_.get(), rules_, services_, frames_, tokens_);
+      !guarded) {
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + guarded.error()));
     return S_OK;
   }
   if (auto hooked = add_hooks(); !hooked) {
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + hooked.error()));
+    return S_OK;
+  }
+  if (auto fenced = fence_frames(view_.get(), rules_, frames_, tokens_); !fenced) {
+    finish(fail("Die Webansicht ließ sich nicht einrichten: " + fenced.error()));
+    return S_OK;
+  }
+  if (auto fenced = fence_external_schemes(view_.get(), rules_, hooks_.allow_navigation, tokens_);
+      !fenced) {
+    finish(fail("Die Webansicht ließ sich nicht einrichten: " + fenced.error()));
+    return S_OK;
+  }
+  if (auto answered =
+          answer_basic_authentication(window_, view_.get(), rules_, services_, frames_, tokens_);
+      !answered) {
+    finish(fail("Die Webansicht ließ sich nicht einrichten: " + answered.error()));
+    return S_OK;
+  }
+  if (auto answered = answer_client_certificates(window_, view_.get(), rules_, services_, tokens_);
+      !answered) {
+    finish(fail("Die Webansicht ließ sich nicht einrichten: " + answered.error()));
     return S_OK;
   }
   if (offline_) {
@@ -198,11 +240,38 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + served.error()));
     return S_OK;
   }
+  if (!rules_.command_bridge) {
+    navigate_first();
+    return S_OK;
+  }
+  // The first page finds the bridge only if its script is in place before the navigation.
+  add_bridge_script(view_.get(), [self = std::weak_ptr<WebView*>(self_)](Result<void> added) {
+    const auto alive = self.lock();
+    if (!alive || *alive == nullptr) {
+      return;
+    }
+    if (!added) {
+      (*alive)->finish(fail("Die Webansicht ließ sich nicht einrichten: " + added.error()));
+    } else {
+      (*alive)->navigate_first();
+    }
+  });
+  return S_OK;
+}
+
+void WebView::navigate_first() {
   const HRESULT navigated = view_->Navigate(platform::wide_from_utf8(address_).c_str());
   finish(SUCCEEDED(navigated)
              ? Result<void>()
              : fail("Die Seite ließ sich nicht laden: " + failure_text(navigated)));
-  return S_OK;
+}
+
+void WebView::fail_with(const std::string& reason, HRESULT result) {
+  runtime_too_old_ = means_too_old(result);
+  finish(runtime_too_old_ ? fail("Die installierte Laufzeitumgebung Microsoft Edge WebView2 ist "
+                                 "zu alt: " +
+                                 reason)
+                          : fail(reason));
 }
 
 // Top-level navigations and new windows pass the window's hooks; a refused one stays undone.

@@ -13,6 +13,7 @@
 
 #include "backends/win32/com_callback.hpp"
 #include "backends/win32/event_tokens.hpp"
+#include "backends/win32/frame_navigation.hpp"
 #include "backends/win32/view_guards.hpp"
 #include "backends/win32/webview2_loader.hpp"
 #include "base/result.hpp"
@@ -55,6 +56,11 @@ class WebView {
   // Hands a script to the page; fails while the view is not made yet.
   Result<void> evaluate_script(std::string_view script);
   std::optional<std::string> current_address() const;
+  // Whether a frame of another origin than the window's server is in the page shown now.
+  bool shows_foreign_frame() const { return frames_->foreign_frame; }
+  // Whether the view could not be made because the installed runtime is older than the one the
+  // program needs; the user is then told as for a missing runtime.
+  bool runtime_too_old() const { return runtime_too_old_; }
   // The runtime's view; null until it is made.
   ICoreWebView2* core() const { return view_.get(); }
   // After each finished top-level load, `wants_offline_page` decides whether the view loads
@@ -69,6 +75,10 @@ class WebView {
   HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment);
   HRESULT on_controller(HRESULT result, ICoreWebView2Controller* controller);
   Result<void> add_hooks();
+  // Navigates to the first address once the page's scripts are in place.
+  void navigate_first();
+  // Fails the making of the view; `result` tells whether the runtime was too old.
+  void fail_with(const std::string& reason, HRESULT result);
   // Ends the making of the view: a popup gets its view or is refused, then `on_ready_` runs.
   void finish(Result<void> made);
 
@@ -85,6 +95,8 @@ class WebView {
   ComReference<ICoreWebView2Controller> controller_;
   ComReference<ICoreWebView2> view_;
   EventTokens tokens_;
+  std::shared_ptr<FrameNotes> frames_ = std::make_shared<FrameNotes>();
+  bool runtime_too_old_ = false;
   // Lets handlers that WebView2 calls after the view has gone do nothing.
   std::shared_ptr<WebView*> self_;
 };

@@ -10,6 +10,7 @@
 
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
+#include "window_rules/external_opening.hpp"
 #include "window_rules/site_decisions_file.hpp"
 #include "window_rules/view_policy.hpp"
 #include "window_rules/view_sentences.hpp"
@@ -28,6 +29,20 @@ std::string missing_window(std::string_view label) {
   return window_rules::no_window_text(label);
 }
 
+Result<void> shell_execute(const std::string& address) {
+  const std::wstring wide = platform::wide_from_utf8(address);
+  SHELLEXECUTEINFOW execute{};
+  execute.cbSize = sizeof execute;
+  execute.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  execute.lpVerb = L"open";
+  execute.lpFile = wide.c_str();
+  execute.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&execute)) {
+    return fail(platform::os_error_text(static_cast<int>(GetLastError())));
+  }
+  return {};
+}
+
 // Both kinds of message carry a task that the message owns.
 void run_task(LPARAM lparam) {
   const std::unique_ptr<std::function<void()>> task(
@@ -43,6 +58,7 @@ Win32Shell::Win32Shell(WebView2Loader loader, std::function<void()> tell_missing
       tell_missing_runtime_(std::move(tell_missing_runtime)),
       ui_thread_(GetCurrentThreadId()),
       dispatcher_(dispatcher),
+      open_address_(options.open_address ? std::move(options.open_address) : shell_execute),
       window_state_(std::move(options.window_state_file)) {
   services_.find_asset = std::move(options.find_asset);
   services_.content_security_policy = std::move(options.content_security_policy);
@@ -169,10 +185,7 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
   }
   // Without a runtime no view can be made; the user is told why, once.
   if (auto runtime = loader_.runtime_version(); !runtime) {
-    if (!told_missing_runtime_ && tell_missing_runtime_) {
-      told_missing_runtime_ = true;
-      tell_missing_runtime_();
-    }
+    tell_missing_runtime_once();
     return fail(runtime.error());
   }
   const std::string label = settings.label;
@@ -240,6 +253,10 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
   window.offline = settings.offline;
   pump_until([this, &label, made] { return made->has_value() || find(label) == nullptr; });
   Window* shown = find(label);
+  // An installed runtime too old for the program counts as none.
+  if (shown != nullptr && shown->view->runtime_too_old()) {
+    tell_missing_runtime_once();
+  }
   if (shown == nullptr || !made->has_value() || !**made) {
     const std::string reason =
         made->has_value() && !**made ? (*made)->error() : std::string(kClosedBeforeReady);
@@ -249,11 +266,18 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
     return fail(reason);
   }
   if (const auto remembered = window_state_.find(label)) {
-    restore_placement(shown->frame->handle(), *remembered);
+    shown->frame->place([&](HWND placed) { restore_placement(placed, *remembered); });
   }
   shown->frame->show();
   shown->view->focus();
   return {};
+}
+
+void Win32Shell::tell_missing_runtime_once() {
+  if (!told_missing_runtime_ && tell_missing_runtime_) {
+    told_missing_runtime_ = true;
+    tell_missing_runtime_();
+  }
 }
 
 void Win32Shell::pump_until(const std::function<bool()>& done) {
@@ -414,17 +438,17 @@ void Win32Shell::open_popup(const std::string& label, ICoreWebView2Environment* 
 }
 
 Result<void> Win32Shell::open_in_default_application(const std::string& address) {
-  const std::wstring wide = platform::wide_from_utf8(address);
-  SHELLEXECUTEINFOW execute{};
-  execute.cbSize = sizeof execute;
-  execute.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-  execute.lpVerb = L"open";
-  execute.lpFile = wide.c_str();
-  execute.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&execute)) {
-    return fail(platform::os_error_text(static_cast<int>(GetLastError())));
-  }
+  post_to_ui([this, address] {
+    if (auto opened = open_address_(address); !opened) {
+      std::cerr << window_rules::kOpeningFailed << opened.error() << '\n';
+    }
+  });
   return {};
+}
+
+bool Win32Shell::shows_foreign_frame(std::string_view label) {
+  const Window* window = find(label);
+  return window != nullptr && window->view->shows_foreign_frame();
 }
 
 void Win32Shell::spawn(std::function<void()> task) {

@@ -28,6 +28,8 @@ struct Win32ShellOptions {
   BridgeHandler bridge_handler;
   // Remembers size, position and maximised state per window label; empty path = not remembered.
   std::filesystem::path window_state_file;
+  // How an address reaches the user's default application: ShellExecuteExW when empty.
+  std::function<Result<void>(const std::string& address)> open_address;
 };
 
 // The Windows shell: Win32 windows, each with one WebView2 view, found by label; every window
@@ -45,7 +47,11 @@ class Win32Shell final : public Shell {
   // Fails with the set-up's failure.
   Result<void> run(const std::function<Result<void>()>& set_up);
 
+  // Hands the address over after the current message, never inside the runtime's event
+  // handler that asked for it: the system may show its own dialogs or take its time there.
   Result<void> open_in_default_application(const std::string& address) override;
+  // Whether the page of the window `label` holds a frame of another origin than its server.
+  bool shows_foreign_frame(std::string_view label);
   void spawn(std::function<void()> task) override;
 
  protected:
@@ -97,6 +103,7 @@ class Win32Shell final : public Shell {
   // has been told to end.
   void pump_until(const std::function<bool()>& done);
   Window* find(std::string_view label);
+  void tell_missing_runtime_once();
   void forget(const std::string& label);
 
   WebView2Loader loader_;
@@ -111,6 +118,7 @@ class Win32Shell final : public Shell {
   std::map<std::string, Window, std::less<>> windows_;
   bool told_missing_runtime_ = false;
   ViewServices services_;
+  std::function<Result<void>(const std::string&)> open_address_;
   // UI thread only.
   WindowStateFile window_state_;
   // Last, so that it goes first: its workers finish the commands they run while the services

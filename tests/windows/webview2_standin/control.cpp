@@ -51,6 +51,9 @@ void standin_reset(void) {
   kept.hold_controllers = false;
   kept.cancelled_navigations_complete = false;
   kept.held.clear();
+  kept.hold_scripts = false;
+  kept.held_scripts.clear();
+  kept.interface_version = 18;
   kept.outcomes.clear();
   kept.redirects.clear();
   kept.journal.clear();
@@ -76,6 +79,20 @@ void standin_hold_controllers(BOOL hold) {
       post(std::move(complete));
     }
     state().held.clear();
+  }
+}
+
+void standin_set_interface_version(int version) {
+  state().interface_version = version;
+}
+
+void standin_hold_scripts(BOOL hold) {
+  state().hold_scripts = hold != FALSE;
+  if (!state().hold_scripts) {
+    for (auto& added : state().held_scripts) {
+      post(std::move(added));
+    }
+    state().held_scripts.clear();
   }
 }
 
@@ -133,16 +150,49 @@ void standin_page_starts_download(int view, const wchar_t* uri, const wchar_t* s
   }
 }
 
-void standin_frame_navigates(int view, const wchar_t* uri) {
-  if (View* page = page_of(view)) {
-    page->navigate_frame(text(uri));
-  }
-}
-
 void standin_page_closes_window(int view) {
   if (View* page = page_of(view)) {
     page->close_window();
   }
+}
+
+void standin_page_frame_navigates(int view, const wchar_t* frame_origin, const wchar_t* uri,
+                                  BOOL user_initiated) {
+  if (View* page = page_of(view)) {
+    page->navigate_frame(text(frame_origin), text(uri), user_initiated != FALSE);
+  }
+}
+
+void standin_page_launches_scheme(int view, const wchar_t* uri, const wchar_t* initiating_origin,
+                                  BOOL user_initiated) {
+  if (View* page = page_of(view)) {
+    page->launch_external_scheme(text(uri), text(initiating_origin), user_initiated != FALSE);
+  }
+}
+
+void standin_page_asks_basic_authentication(int view, const wchar_t* uri,
+                                            const wchar_t* challenge) {
+  if (View* page = page_of(view)) {
+    page->ask_basic_authentication(text(uri), text(challenge));
+  }
+}
+
+void standin_page_asks_client_certificate(int view, const wchar_t* host, int port,
+                                          const wchar_t* trusted) {
+  std::vector<std::wstring> names;
+  const std::wstring lines = text(trusted);
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = std::min(lines.find(L'\n', at), lines.size());
+    names.push_back(lines.substr(at, end - at));
+    at = end + 1;
+  }
+  if (View* page = page_of(view)) {
+    page->ask_client_certificate(text(host), port, names);
+  }
+}
+
+BOOL standin_raising_event(void) {
+  return state().raising > 0 ? TRUE : FALSE;
 }
 
 int standin_view_count(void) {

@@ -29,7 +29,7 @@ void View::open_window(const std::wstring& uri, bool user_initiated) {
       if (args->new_window) {
         // The shell's view is ours: the runtime takes it over and loads the address in it.
         auto* opened =
-            static_cast<View*>(reinterpret_cast<ICoreWebView2_4*>(args->new_window.get()));
+            static_cast<View*>(reinterpret_cast<ICoreWebView2_18*>(args->new_window.get()));
         note(view->name() + ": new window in " + opened->name());
         opened->navigate(uri, user_initiated);
       } else if (args->handled) {
@@ -113,18 +113,6 @@ void View::start_download(const std::wstring& uri, const std::wstring& suggested
     });
     view->download_starting_.raise(view->as_view(), args->com());
     args->deferrals->handlers_returned();
-  });
-}
-
-void View::navigate_frame(const std::wstring& uri) {
-  post([view = Ref<View>(this), uri] {
-    if (view->closed_) {
-      return;
-    }
-    auto args = Ref<NavigationStartingArgs>::adopt(new NavigationStartingArgs);
-    args->uri = uri;
-    note(view->name() + ": FrameNavigationStarting " + utf8(uri));
-    view->frame_navigation_starting_.raise(view->as_view(), args->com());
   });
 }
 

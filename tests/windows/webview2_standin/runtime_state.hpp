@@ -31,6 +31,13 @@ struct RuntimeState {
   // cancelled); the documentation leaves it open.
   bool cancelled_navigations_complete = false;
   std::vector<std::function<void()>> held;
+  // While set, scripts added for new documents wait in `held_scripts` for the test.
+  bool hold_scripts = false;
+  std::vector<std::function<void()>> held_scripts;
+  // The newest ICoreWebView2_N the views answer: an older runtime lacks the later ones.
+  int interface_version = 18;
+  // How deep the stand-in is in raising events: the shell's handlers run while it is above 0.
+  int raising = 0;
   std::map<std::wstring, LoadOutcome> outcomes;
   std::map<std::wstring, std::wstring> redirects;
   // By id, in the order made; null once a view has gone.
@@ -98,9 +105,11 @@ class EventSource {
     for (const auto& [token, handler] : handlers_) {
       called.emplace_back(handler);
     }
+    ++state().raising;
     for (const auto& handler : called) {
       handler->lpVtbl->Invoke(handler.get(), sender, args);
     }
+    --state().raising;
   }
   bool empty() const { return handlers_.empty(); }
 

@@ -30,6 +30,12 @@ void standin_set_load_outcome(const wchar_t* uri, BOOL success, int web_error_st
                               int http_status);
 // The server answers `from` with a redirect to `to`.
 void standin_set_redirect(const wchar_t* from, const wchar_t* to);
+// The newest ICoreWebView2_N that views answer to QueryInterface (18 by default): a runtime
+// installed long ago lacks the later versions.
+void standin_set_interface_version(int version);
+// While `hold` is TRUE, scripts added for new documents are not added yet (documents created
+// meanwhile lack them); FALSE adds the held ones (later, from the message loop).
+void standin_hold_scripts(BOOL hold);
 
 // The page of view `view` (views count from 0 in the order made) navigates, opens a window,
 // posts a message (a string, or with as_string FALSE a JSON value) from a document at
@@ -44,8 +50,21 @@ void standin_page_requests_permission(int view, const wchar_t* uri, int permissi
                                       BOOL user_initiated);
 void standin_page_starts_download(int view, const wchar_t* uri, const wchar_t* suggested_path);
 void standin_page_closes_window(int view);
-// A frame of the page of view `view` navigates to `uri` (FrameNavigationStarting).
-void standin_frame_navigates(int view, const wchar_t* uri);
+// A frame of the page, showing a document of `frame_origin`, navigates to `uri`; a scheme the
+// system opens then raises LaunchingExternalUriScheme with the frame's origin as initiator.
+void standin_page_frame_navigates(int view, const wchar_t* frame_origin, const wchar_t* uri,
+                                  BOOL user_initiated);
+// A document of `initiating_origin` asks the system to open `uri` (mailto:, tel:, ...).
+void standin_page_launches_scheme(int view, const wchar_t* uri, const wchar_t* initiating_origin,
+                                  BOOL user_initiated);
+// The server of `uri` answers 401 with the WWW-Authenticate `challenge`.
+void standin_page_asks_basic_authentication(int view, const wchar_t* uri, const wchar_t* challenge);
+// The server at `host`:`port` asks for a client certificate; `trusted` names the certificates
+// of the user's store that its authorities trust, one a line (empty: none).
+void standin_page_asks_client_certificate(int view, const wchar_t* host, int port,
+                                          const wchar_t* trusted);
+// Whether the shell's code now runs inside an event handler the stand-in called.
+BOOL standin_raising_event(void);
 
 // The views made so far, gone ones included.
 int standin_view_count(void);

@@ -83,7 +83,10 @@ View::View(Environment* environment, HWND parent)
       web_resource_requested_("WebResourceRequested", id_),
       permission_requested_("PermissionRequested", id_),
       download_starting_("DownloadStarting", id_),
-      frame_navigation_starting_("FrameNavigationStarting", id_) {
+      frame_navigation_starting_("FrameNavigationStarting", id_),
+      launching_external_uri_scheme_("LaunchingExternalUriScheme", id_),
+      basic_authentication_requested_("BasicAuthenticationRequested", id_),
+      client_certificate_requested_("ClientCertificateRequested", id_) {
   state().views.push_back(this);
 }
 
@@ -91,8 +94,27 @@ View::~View() {
   state().views[static_cast<std::size_t>(id_)] = nullptr;
 }
 
-void View::implement(ICoreWebView2_4Vtbl& table) {
-  using V = ICoreWebView2_4;
+void View::implement(ICoreWebView2_18Vtbl& table) {
+  using V = ICoreWebView2_18;
+  // A runtime older than the SDK lacks the newer versions of the view.
+  table.QueryInterface = [](V* object, REFIID iid, void** out) -> HRESULT {
+    if (out == nullptr) {
+      return E_POINTER;
+    }
+    *out = nullptr;
+    bool known = IsEqualIID(iid, IID_IUnknown);
+    int version = 0;
+    for (const IID* also : kInterfaces) {
+      ++version;
+      known = known || (IsEqualIID(iid, *also) && version <= state().interface_version);
+    }
+    if (!known) {
+      return E_NOINTERFACE;
+    }
+    self(object)->add_ref();
+    *out = object;
+    return S_OK;
+  };
   table.get_Settings = [](V* object, ICoreWebView2Settings** out) {
     return self(object)->settings_.give(out);
   };
@@ -133,10 +155,22 @@ void View::implement(ICoreWebView2_4Vtbl& table) {
     // The first line says which script it is; the whole would fill the journal.
     const std::string text = utf8(script);
     note(view->name() + ": AddScriptToExecuteOnDocumentCreated " + text.substr(0, text.find('\n')));
-    if (done != nullptr) {
-      post([done = Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(done)] {
+    // The script holds for the documents created once it has been added, which the completion
+    // tells; a navigation started before may find it missing.
+    ++view->scripts_being_added_;
+    auto added = [view = Ref<View>(view),
+                  done =
+                      Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(done)] {
+      --view->scripts_being_added_;
+      ++view->scripts_;
+      if (done) {
         done->lpVtbl->Invoke(done.get(), S_OK, L"script-1");
-      });
+      }
+    };
+    if (state().hold_scripts) {
+      state().held_scripts.push_back(std::move(added));
+    } else {
+      post(std::move(added));
     }
     return S_OK;
   };
@@ -176,13 +210,6 @@ void View::implement(ICoreWebView2_4Vtbl& table) {
     }
     return E_INVALIDARG;
   };
-#define STANDIN_EVENT(Event, Handler, source)                                          \
-  table.add_##Event = [](V* object, Handler* handler, EventRegistrationToken* token) { \
-    return self(object)->source.add(handler, token);                                   \
-  };                                                                                   \
-  table.remove_##Event = [](V* object, EventRegistrationToken token) {                 \
-    return self(object)->source.remove(token);                                         \
-  }
   STANDIN_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler,
                 navigation_starting_);
   STANDIN_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler, content_loading_);
@@ -199,9 +226,7 @@ void View::implement(ICoreWebView2_4Vtbl& table) {
   STANDIN_EVENT(PermissionRequested, ICoreWebView2PermissionRequestedEventHandler,
                 permission_requested_);
   STANDIN_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler, download_starting_);
-  STANDIN_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler,
-                frame_navigation_starting_);
-#undef STANDIN_EVENT
+  implement_page_events(table);
 }
 
 void View::close() {
@@ -273,6 +298,11 @@ void View::load(const std::wstring& uri, UINT64 navigation) {
       return;
     }
     view->source_ = uri;
+    note(view->name() + ": document " + utf8(uri) + " with " + std::to_string(view->scripts_) +
+         " scripts" +
+         (view->scripts_being_added_ > 0
+              ? ", " + std::to_string(view->scripts_being_added_) + " still being added"
+              : std::string()));
     auto loading = Ref<ContentLoadingArgs>::adopt(new ContentLoadingArgs);
     loading->error_page = outcome.success ? FALSE : TRUE;
     loading->navigation_id = navigation;

@@ -7,6 +7,15 @@
 #include <string>
 #include <vector>
 
+// Sets add_`Event` and remove_`Event` of a view's table (V) to the view's EventSource `source`.
+#define STANDIN_EVENT(Event, Handler, source)                                          \
+  table.add_##Event = [](V* object, Handler* handler, EventRegistrationToken* token) { \
+    return self(object)->source.add(handler, token);                                   \
+  };                                                                                   \
+  table.remove_##Event = [](V* object, EventRegistrationToken token) {                 \
+    return self(object)->source.remove(token);                                         \
+  }
+
 namespace standin {
 
 class Environment;
@@ -28,13 +37,20 @@ class Settings final
 
 // One view, the ICoreWebView2 of a controller; everything it raises runs later, from the message
 // loop, in the order a runtime raises it.
-class View final : public ComObject<View, ICoreWebView2_4, ICoreWebView2_4Vtbl> {
+class View final : public ComObject<View, ICoreWebView2_18, ICoreWebView2_18Vtbl> {
  public:
-  static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2, &IID_ICoreWebView2_2,
-                                               &IID_ICoreWebView2_3, &IID_ICoreWebView2_4};
+  // Answered as far as the runtime's version goes (standin_set_interface_version).
+  static constexpr const IID* kInterfaces[] = {
+      &IID_ICoreWebView2,    &IID_ICoreWebView2_2,  &IID_ICoreWebView2_3,  &IID_ICoreWebView2_4,
+      &IID_ICoreWebView2_5,  &IID_ICoreWebView2_6,  &IID_ICoreWebView2_7,  &IID_ICoreWebView2_8,
+      &IID_ICoreWebView2_9,  &IID_ICoreWebView2_10, &IID_ICoreWebView2_11, &IID_ICoreWebView2_12,
+      &IID_ICoreWebView2_13, &IID_ICoreWebView2_14, &IID_ICoreWebView2_15, &IID_ICoreWebView2_16,
+      &IID_ICoreWebView2_17, &IID_ICoreWebView2_18};
   View(Environment* environment, HWND parent);
   ~View();
-  static void implement(ICoreWebView2_4Vtbl& table);
+  static void implement(ICoreWebView2_18Vtbl& table);
+  // The events of page_events.cpp.
+  static void implement_page_events(ICoreWebView2_18Vtbl& table);
 
   int id() const { return id_; }
   HWND parent() const { return parent_; }
@@ -50,9 +66,20 @@ class View final : public ComObject<View, ICoreWebView2_4, ICoreWebView2_4Vtbl> 
   void request_permission(const std::wstring& uri, COREWEBVIEW2_PERMISSION_KIND kind,
                           bool user_initiated);
   void start_download(const std::wstring& uri, const std::wstring& suggested_path);
-  // A frame of the page (an iframe, at any depth) navigates to `uri`.
-  void navigate_frame(const std::wstring& uri);
   void close_window();
+  // A frame of the page navigates: FrameNavigationStarting, and for a scheme the system opens,
+  // LaunchingExternalUriScheme with the frame's origin as the initiator.
+  void navigate_frame(const std::wstring& frame_origin, const std::wstring& uri,
+                      bool user_initiated);
+  // A document of `initiating_origin` asks the system to open `uri`.
+  void launch_external_scheme(const std::wstring& uri, const std::wstring& initiating_origin,
+                              bool user_initiated);
+  // The server at `host`:`port` asks for a client certificate; `trusted` names those of the
+  // user's store that its authorities trust.
+  void ask_client_certificate(const std::wstring& host, int port,
+                              const std::vector<std::wstring>& trusted);
+  // The server of `uri` asks for a user name and password with `challenge`.
+  void ask_basic_authentication(const std::wstring& uri, const std::wstring& challenge);
   // For put_NewWindow: false when the view has navigated; filters added until now are dropped.
   bool take_as_new_window();
   // After the controller's Close: the view raises nothing any more.
@@ -82,6 +109,10 @@ class View final : public ComObject<View, ICoreWebView2_4, ICoreWebView2_4Vtbl> 
     COREWEBVIEW2_WEB_RESOURCE_CONTEXT context;
   };
   std::vector<Filter> filters_;
+  // Scripts added for documents created from now on; those still being added
+  // (standin_hold_scripts) hold for no document yet.
+  int scripts_ = 0;
+  int scripts_being_added_ = 0;
 
   EventSource<ICoreWebView2NavigationStartingEventHandler> navigation_starting_;
   EventSource<ICoreWebView2ContentLoadingEventHandler> content_loading_;
@@ -93,6 +124,10 @@ class View final : public ComObject<View, ICoreWebView2_4, ICoreWebView2_4Vtbl> 
   EventSource<ICoreWebView2PermissionRequestedEventHandler> permission_requested_;
   EventSource<ICoreWebView2DownloadStartingEventHandler> download_starting_;
   EventSource<ICoreWebView2NavigationStartingEventHandler> frame_navigation_starting_;
+  EventSource<ICoreWebView2LaunchingExternalUriSchemeEventHandler> launching_external_uri_scheme_;
+  EventSource<ICoreWebView2BasicAuthenticationRequestedEventHandler>
+      basic_authentication_requested_;
+  EventSource<ICoreWebView2ClientCertificateRequestedEventHandler> client_certificate_requested_;
 };
 
 class Controller final
