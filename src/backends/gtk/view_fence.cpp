@@ -2,11 +2,15 @@
 
 #include <deque>
 #include <utility>
+#include <vector>
 
 #include "backends/gtk/frame_watch.hpp"
+#include "backends/gtk/sign_in_bar.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
+
+constexpr auto kFenceKey = "verdanta-view-fence";
 
 // Network and asset loads reach the response decision.
 bool gets_response(std::string_view address) {
@@ -45,6 +49,7 @@ class ViewFence {
       : view_(view), start_(start), rules_(std::move(rules)), popups_(std::move(popups)) {}
 
   void connect() {
+    g_object_set_data(G_OBJECT(view_), kFenceKey, this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "notify::uri", G_CALLBACK(on_address_changed), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -89,7 +94,7 @@ class ViewFence {
     if (!rules_->hooks.allow_navigation) {
       return FALSE;
     }
-    if (is_form_submission(action) && refuses_form_submission(address, user_gesture)) {
+    if (is_form_submission(action) && refuses_form_submission(address)) {
       webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
       return TRUE;
     }
@@ -109,10 +114,8 @@ class ViewFence {
   // origin, a submission comes from the server's own documents, and one to another origin
   // would take the window there. With a foreign frame in the page it may be that frame's own;
   // it is then decided at its response, like any load, after its request has gone out.
-  bool refuses_form_submission(const std::string& address, bool user_gesture) {
-    if (holds_foreign_frame(view_) ||
-        rules_->hooks.allow_navigation(
-            {.address = address, .user_gesture = user_gesture, .top_level = true})) {
+  bool refuses_form_submission(const std::string& address) {
+    if (holds_foreign_frame(view_) || allows_top_level(address)) {
       return false;
     }
     refused(address);
@@ -150,11 +153,28 @@ class ViewFence {
     }
   }
 
-  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event != WEBKIT_LOAD_COMMITTED) {
-      return;
+  // The main frame's load as it goes: where it began, where the server sent it, and the page it
+  // finally shows. Only the main frame changes the view's address.
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    auto* fence = static_cast<ViewFence*>(self);
+    const char* uri = webkit_web_view_get_uri(view);
+    const std::string address = uri != nullptr ? uri : "";
+    switch (event) {
+      case WEBKIT_LOAD_STARTED:
+        fence->load_chain_ = {address};
+        break;
+      case WEBKIT_LOAD_REDIRECTED:
+        fence->load_chain_.push_back(address);
+        break;
+      case WEBKIT_LOAD_COMMITTED:
+        fence->showed_page_ = true;
+        fence->shown_address_ = address;
+        fence->asked_in_this_load_ = false;
+        fence->load_chain_.clear();
+        break;
+      case WEBKIT_LOAD_FINISHED:
+        break;
     }
-    static_cast<ViewFence*>(self)->showed_page_ = true;
   }
 
   // True ends the failure here: no error page, and no offline page either.
@@ -185,9 +205,10 @@ class ViewFence {
     return true;
   }
 
-  void refused(const std::string& address) {
+  // A popup that asks the user keeps its place for the answer.
+  void refused(const std::string& address, bool close_empty_popup = true) {
     refused_address_ = address;
-    if (start_ != ViewStart::window && !showed_page_) {
+    if (close_empty_popup && start_ != ViewStart::window && !showed_page_) {
       close_later();
     }
   }
@@ -221,17 +242,84 @@ class ViewFence {
     // The popup's first load comes through its own fence, which knows how it was opened.
     WebKitWebView* popup =
         fence->popups_(view, user_gesture ? ViewStart::popup_by_user : ViewStart::popup_by_page);
-    return popup != nullptr ? GTK_WIDGET(popup) : nullptr;
+    if (popup == nullptr) {
+      return nullptr;
+    }
+    // The popup's first page counts as started by the page that opened it.
+    if (auto* popup_fence =
+            static_cast<ViewFence*>(g_object_get_data(G_OBJECT(popup), kFenceKey))) {
+      popup_fence->opened_from_ = fence->showing();
+    }
+    return GTK_WIDGET(popup);
+  }
+
+  // The page that starts a load now, as far as the engine lets us tell.
+  std::string showing() const {
+    if (holds_foreign_frame(view_)) {
+      return "";
+    }
+    return showed_page_ ? shown_address_ : opened_from_;
+  }
+
+  // The server's redirect that brought the main frame's load to `address`, if it was one.
+  std::string redirected_from(const std::string& address) const {
+    if (load_chain_.size() < 2 || load_chain_.back() != address) {
+      return "";
+    }
+    return load_chain_[load_chain_.size() - 2];
+  }
+
+  // A sign-in site is followed, a question of the server's is asked in the view's bar (nothing
+  // loads meanwhile and nothing goes out), and everything else is the fence's.
+  bool passes_sign_in(const Navigation& navigation, bool& decided) {
+    decided = false;
+    if (!rules_->hooks.sign_in.judge) {
+      return false;
+    }
+    if (navigation.address == allowed_address_) {
+      allowed_address_.clear();
+      decided = true;
+      return true;
+    }
+    switch (rules_->hooks.sign_in.judge(navigation, asked_in_this_load_)) {
+      case SignInAnswer::follow:
+        decided = true;
+        return true;
+      case SignInAnswer::ask:
+        decided = ask(navigation.address);
+        return false;
+      case SignInAnswer::fence:
+        return false;
+    }
+    return false;
+  }
+
+  bool ask(const std::string& address) {
+    const bool asked = ask_for_sign_in_site(view_, address, [this, address] {
+      rules_->hooks.sign_in.allow(address);
+      allowed_address_ = address;
+      refused_address_.clear();
+      webkit_web_view_load_uri(view_, address.c_str());
+    });
+    if (asked) {
+      asked_in_this_load_ = true;
+      refused(address, false);
+    }
+    return asked;
   }
 
   // The engine does not pass the user's click on to the first load of the popup it opened, nor
   // to that load's redirects; the fence does.
   bool allows_top_level(const std::string& address) {
     const bool opened_by_user = start_ == ViewStart::popup_by_user && !showed_page_;
-    return rules_->hooks.allow_navigation(
-        {.address = address,
-         .user_gesture = opened_by_user || started_by_user(address),
-         .top_level = true});
+    const Navigation navigation{.address = address,
+                                .user_gesture = opened_by_user || started_by_user(address),
+                                .top_level = true,
+                                .redirected_from = redirected_from(address),
+                                .started_from = showing()};
+    bool decided = false;
+    const bool follows = passes_sign_in(navigation, decided);
+    return decided ? follows : rules_->hooks.allow_navigation(navigation);
   }
 
   // A server redirect comes with a navigation decision of its own that keeps the flag of the
@@ -262,6 +350,11 @@ class ViewFence {
   std::string refused_address_;  // the last top-level load the fence refused
   bool showed_page_ = false;
   std::deque<std::pair<std::string, bool>> starts_;
+  std::vector<std::string> load_chain_;  // the main frame's load until it shows a page
+  std::string shown_address_;            // the page the main frame last showed
+  std::string opened_from_;              // for a popup: the page that opened it
+  std::string allowed_address_;          // the sign-in site the user just allowed
+  bool asked_in_this_load_ = false;
 };
 
 }  // namespace
