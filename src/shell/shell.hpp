@@ -67,9 +67,9 @@ struct Navigation {
   // own top document (its address is of the window's server and no frame of another origin is
   // in it). A new window without an address of its own shows what its opener writes into it.
   bool by_server_document = false;
-  // For a top-level load the server redirected: the address whose load it answered by sending
-  // the view here. Empty for a load the user, the page or the program began.
-  std::string redirected_from = {};
+  // For a top-level load that servers redirected here (HTTP redirects): the addresses it went
+  // through before, the one it began with first. Empty for a load that came here directly.
+  std::vector<std::string> redirected_from = {};
   // The address of the page the view showed when this load began. Empty when it showed none, or
   // while a frame of another origin was in it: the engine does not say which frame starts a load.
   std::string started_from = {};

@@ -47,10 +47,16 @@ shell::SignInAnswer sign_in_answer(const shell::Navigation& navigation,
       target->origin() == server_origin) {
     return shell::SignInAnswer::fence;
   }
-  const bool redirect = !navigation.redirected_from.empty();
-  // Who sent the window: the server answering a load, or the page that was shown.
-  const std::string& sender = redirect ? navigation.redirected_from : navigation.started_from;
-  if (!is_trusted(sender, server_origin, sites)) {
+  const auto& chain = navigation.redirected_from;
+  const bool redirect = !chain.empty();
+  // Who sent the window: the server that answered the load it began with, or the page that was
+  // shown. Each site the load passed on the way counts as a sender too, unless it is the one
+  // the load ends at.
+  const std::string& sender = redirect ? chain.front() : navigation.started_from;
+  const auto passed_by_others = [&](const std::string& hop) {
+    return origin_of(hop) != target->origin() && !is_trusted(hop, server_origin, sites);
+  };
+  if (!is_trusted(sender, server_origin, sites) || std::ranges::any_of(chain, passed_by_others)) {
     return shell::SignInAnswer::fence;
   }
   if (among(sites, target->origin())) {

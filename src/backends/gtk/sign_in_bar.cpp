@@ -83,6 +83,11 @@ bool ask_for_sign_in_site(WebKitWebView* view, const std::string& address,
   // A click aimed at the page below, where the buttons have just appeared, answers nothing.
   start_quiet(buttons_of(*bar), window_rules::kBarQuiet);
   gtk_widget_show(bar->bar);
+  // A popup whose first page is the question has not been shown yet: it shows now, to ask.
+  if (GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+      GTK_IS_WINDOW(window) && !gtk_widget_get_visible(window)) {
+    gtk_widget_show_all(window);
+  }
   return true;
 }
 

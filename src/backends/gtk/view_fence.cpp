@@ -161,7 +161,9 @@ class ViewFence {
     const std::string address = uri != nullptr ? uri : "";
     switch (event) {
       case WEBKIT_LOAD_STARTED:
-        fence->load_chain_ = {address};
+        // A popup's first load starts before the view names its address.
+        fence->load_chain_ = {address.empty() && !fence->showed_page_ ? fence->opened_at_
+                                                                      : address};
         break;
       case WEBKIT_LOAD_REDIRECTED:
         fence->load_chain_.push_back(address);
@@ -205,10 +207,10 @@ class ViewFence {
     return true;
   }
 
-  // A popup that asks the user keeps its place for the answer.
-  void refused(const std::string& address, bool close_empty_popup = true) {
+  // A popup that asks the user about the address keeps its place for the answer.
+  void refused(const std::string& address) {
     refused_address_ = address;
-    if (close_empty_popup && start_ != ViewStart::window && !showed_page_) {
+    if (address != asked_address_ && start_ != ViewStart::window && !showed_page_) {
       close_later();
     }
   }
@@ -249,6 +251,7 @@ class ViewFence {
     if (auto* popup_fence =
             static_cast<ViewFence*>(g_object_get_data(G_OBJECT(popup), kFenceKey))) {
       popup_fence->opened_from_ = fence->showing();
+      popup_fence->opened_at_ = address;
     }
     return GTK_WIDGET(popup);
   }
@@ -261,12 +264,13 @@ class ViewFence {
     return showed_page_ ? shown_address_ : opened_from_;
   }
 
-  // The server's redirect that brought the main frame's load to `address`, if it was one.
-  std::string redirected_from(const std::string& address) const {
+  // The addresses the main frame's load went through before the servers redirected it to
+  // `address`, if they did.
+  std::vector<std::string> redirected_from(const std::string& address) const {
     if (load_chain_.size() < 2 || load_chain_.back() != address) {
-      return "";
+      return {};
     }
-    return load_chain_[load_chain_.size() - 2];
+    return {load_chain_.begin(), load_chain_.end() - 1};
   }
 
   // A sign-in site is followed, a question of the server's is asked in the view's bar (nothing
@@ -303,7 +307,7 @@ class ViewFence {
     });
     if (asked) {
       asked_in_this_load_ = true;
-      refused(address, false);
+      asked_address_ = address;
     }
     return asked;
   }
@@ -353,6 +357,8 @@ class ViewFence {
   std::vector<std::string> load_chain_;  // the main frame's load until it shows a page
   std::string shown_address_;            // the page the main frame last showed
   std::string opened_from_;              // for a popup: the page that opened it
+  std::string opened_at_;                // and the address it was opened with
+  std::string asked_address_;            // the last address the bar asked about
   std::string allowed_address_;          // the sign-in site the user just allowed
   bool asked_in_this_load_ = false;
 };

@@ -26,6 +26,9 @@ export class Site {
     // breaks after that many bytes of the body.
     this.pages = new Map();
     this.home = ''; // a hostile start page of hostile-site.mjs instead of the usual one
+    // Answers a scenario computes from the request: (entry) => [status, type, body, headers], or
+    // nothing for the usual answer. Asked after `pages`.
+    this.respond = null;
   }
 
   get origin() {
@@ -165,6 +168,8 @@ export class VerdantaServer {
 
     const page = site.pages.get(url.pathname);
     if (page) return this.sendPage(request, response, page);
+    const computed = site.respond?.(entry);
+    if (computed) return this.send(response, ...computed);
     const hostile = hostilePage(site, url.pathname);
     if (hostile) return this.send(response, ...hostile);
     if (url.pathname === '/ping') return this.send(response, 204, 'text/plain', '');
