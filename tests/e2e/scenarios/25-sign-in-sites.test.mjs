@@ -4,10 +4,11 @@
 // administrator's sign-in site needs no bar; a popup of the server signs in alike; a link of the
 // provider to a third site goes to the default application.
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { access, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { COLOURS, IDP_HOST, IDP_ORIGIN, THIRD_SITE_LINK, runSignIn } from '../lib/identity-provider.mjs';
-import { QUIET, clickColour, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
+import { KEYS } from '../lib/display.mjs';
+import { QUIET, TITLE_BAR, clickColour, profileFor, scenario, serverWindowTitle, titleBarButtons, windowTitled } from '../lib/scenario.mjs';
 import { eventually, sleep } from '../lib/world.mjs';
 
 // The question bar of the default light theme.
@@ -43,11 +44,17 @@ scenario('sign-in site allowed once and kept', async (world) => {
   await eventually(async () => (await world.display.findColour(window, BAR)) ?? false, 'the bar asking');
   await world.checkpoint('asking');
   assert.equal(await shows(world, window, COLOURS.form), false, "no page of the provider before the answer");
+  const before = (await titleBarButtons(world.display, window, TITLE_BAR.blue)).length;
 
   await answerBar(world, window, 'Hier anmelden');
   const signingIn = await world.display.waitForWindow(windowTitled(SIGN_IN_TITLE), 'naming the provider in its title');
   await eventually(() => shows(world, signingIn, COLOURS.form), "the provider's form");
   assert.equal(await readFile(sitesFile, 'utf8'), `${IDP_ORIGIN}\n`);
+  // The site is listed with the site's decisions, in the button the title bar gains for them.
+  await eventually(
+    async () => (await titleBarButtons(world.display, signingIn, TITLE_BAR.blue)).length === before + 1,
+    "the decisions' button",
+  );
   await world.checkpoint('provider-form');
 
   // The provider's link to a third site goes out; the window stays on the provider.
@@ -70,6 +77,16 @@ scenario('sign-in site allowed once and kept', async (world) => {
   await eventually(() => shows(world, again, COLOURS.form), "the provider's form without a question");
   assert.equal(await world.display.findColour(again, BAR), null, 'no bar for a kept sign-in site');
   assert.ok(world.server.log.slice(since).some((r) => r.host === IDP_HOST && r.path === '/login'));
+
+  // "Zurücksetzen" in the decisions' list forgets the site.
+  const buttons = await titleBarButtons(world.display, again, TITLE_BAR.blue);
+  assert.equal(buttons.length, before + 1, `the site is listed: ${JSON.stringify(buttons)}`);
+  const button = buttons[buttons.length - before - 1];
+  await world.display.click(button.x, button.y);
+  await sleep(500);
+  await world.checkpoint('sites-listed');
+  await world.display.press(KEYS.return);
+  await eventually(async () => access(sitesFile).then(() => false, () => true), 'the sign-in site forgotten');
 });
 
 scenario('sign-in site refused', async (world) => {
