@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "url/url.hpp"
 #include "window_rules/server_window_title.hpp"
@@ -47,16 +48,26 @@ shell::SignInAnswer sign_in_answer(const shell::Navigation& navigation,
       target->origin() == server_origin) {
     return shell::SignInAnswer::fence;
   }
-  const auto& chain = navigation.redirected_from;
-  const bool redirect = !chain.empty();
-  // Who sent the window: the server that answered the load it began with, or the page that was
-  // shown. Each site the load passed on the way counts as a sender too, unless it is the one
-  // the load ends at.
-  const std::string& sender = redirect ? chain.front() : navigation.started_from;
-  const auto passed_by_others = [&](const std::string& hop) {
-    return origin_of(hop) != target->origin() && !is_trusted(hop, server_origin, sites);
-  };
-  if (!is_trusted(sender, server_origin, sites) || std::ranges::any_of(chain, passed_by_others)) {
+  // The load's way: where it began, each address a server redirected it to, and where it is now.
+  std::vector<std::string> way = navigation.redirected_from;
+  way.push_back(navigation.address);
+  const auto arrival = static_cast<std::size_t>(
+      std::ranges::find_if(way,
+                           [&](const auto& step) { return origin_of(step) == target->origin(); }) -
+      way.begin());
+  // Before it came to the target's site it passed only the server and its sign-in sites, and
+  // after it only those and the target's own.
+  for (std::size_t step = 0; step < way.size(); ++step) {
+    if (step != arrival && !is_trusted(way[step], server_origin, sites) &&
+        (step < arrival || origin_of(way[step]) != target->origin())) {
+      return shell::SignInAnswer::fence;
+    }
+  }
+  // Who sent the window to the target's site: the server that redirected it there, or the page
+  // that was shown when the load began there.
+  const bool redirected_there = arrival > 0;
+  const std::string& sender = redirected_there ? way[arrival - 1] : navigation.started_from;
+  if (!is_trusted(sender, server_origin, sites)) {
     return shell::SignInAnswer::fence;
   }
   if (among(sites, target->origin())) {
@@ -64,7 +75,7 @@ shell::SignInAnswer sign_in_answer(const shell::Navigation& navigation,
   }
   // The user's own click on a link takes it out as any link; a redirect is the server's answer,
   // whoever started the load.
-  const bool on_its_own = redirect || !navigation.user_gesture;
+  const bool on_its_own = redirected_there || !navigation.user_gesture;
   return on_its_own && is_server(sender, server_origin) && !asked_in_this_load
              ? shell::SignInAnswer::ask
              : shell::SignInAnswer::fence;

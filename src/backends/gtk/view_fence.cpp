@@ -1,6 +1,7 @@
 #include "backends/gtk/view_fence.hpp"
 
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -273,29 +274,26 @@ class ViewFence {
     return {load_chain_.begin(), load_chain_.end() - 1};
   }
 
-  // A sign-in site is followed, a question of the server's is asked in the view's bar (nothing
-  // loads meanwhile and nothing goes out), and everything else is the fence's.
-  bool passes_sign_in(const Navigation& navigation, bool& decided) {
-    decided = false;
+  // A sign-in site is followed, and a question of the server's is asked in the view's bar while
+  // the load is refused (nothing of it shows and nothing goes out); nothing leaves the load to
+  // the fence.
+  std::optional<bool> sign_in_decision(const Navigation& navigation) {
     if (!rules_->hooks.sign_in.judge) {
-      return false;
+      return std::nullopt;
     }
     if (navigation.address == allowed_address_) {
       allowed_address_.clear();
-      decided = true;
       return true;
     }
     switch (rules_->hooks.sign_in.judge(navigation, asked_in_this_load_)) {
       case SignInAnswer::follow:
-        decided = true;
         return true;
       case SignInAnswer::ask:
-        decided = ask(navigation.address);
-        return false;
+        return ask(navigation.address) ? std::optional(false) : std::nullopt;
       case SignInAnswer::fence:
-        return false;
+        break;
     }
-    return false;
+    return std::nullopt;
   }
 
   bool ask(const std::string& address) {
@@ -321,9 +319,10 @@ class ViewFence {
                                 .top_level = true,
                                 .redirected_from = redirected_from(address),
                                 .started_from = showing()};
-    bool decided = false;
-    const bool follows = passes_sign_in(navigation, decided);
-    return decided ? follows : rules_->hooks.allow_navigation(navigation);
+    if (const auto decided = sign_in_decision(navigation)) {
+      return *decided;
+    }
+    return rules_->hooks.allow_navigation(navigation);
   }
 
   // A server redirect comes with a navigation decision of its own that keeps the flag of the
