@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "commands/caller_check.hpp"
 #include "commands/profile_lookup.hpp"
@@ -37,12 +39,21 @@ std::optional<profiles::Profile> copy_profile(AppState& state, std::string_view 
   return profile ? std::optional(*profile) : std::nullopt;
 }
 
+// The administrator's sign-in sites belong to the prescribed server's profile alone.
+std::vector<std::string> prescribed_sign_in_sites(const Context& context,
+                                                  const profiles::Profile& profile) {
+  const auto* server = std::get_if<profiles::PrescribedServer>(&context.state.policy());
+  return server != nullptr && server->origin == profile.origin ? server->sign_in_sites
+                                                               : std::vector<std::string>{};
+}
+
 // Creates the profile's window at `address` (its start page when nullopt), with its offline
 // redirect, and styles it. Runs with the window lock held and waits for the UI thread.
 Result<void> create_server_window(Context& context, const profiles::Profile& profile,
                                   const std::optional<std::string>& address) {
   auto settings =
-      window_rules::server_window_settings(context.shell, profile, context.state.data_folder());
+      window_rules::server_window_settings(context.shell, profile, context.state.data_folder(),
+                                           prescribed_sign_in_sites(context, profile));
   if (!settings) {
     return window_rules::window_failure(settings.error());
   }

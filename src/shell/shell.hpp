@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -66,6 +67,33 @@ struct Navigation {
   // own top document (its address is of the window's server and no frame of another origin is
   // in it). A new window without an address of its own shows what its opener writes into it.
   bool by_server_document = false;
+  // For a top-level load that servers redirected here (HTTP redirects): the addresses it went
+  // through before, the one it began with first. Empty for a load that came here directly.
+  std::vector<std::string> redirected_from = {};
+  // The address of the page the view showed when this load began. Empty when it showed none, or
+  // while a frame of another origin was in it: the engine does not say which frame starts a load.
+  std::string started_from = {};
+};
+
+// How a window answers a top-level load of another site, before its usual rules.
+enum class SignInAnswer {
+  ask,     // the server sent the window there on its own: the user decides first, nothing loads
+  follow,  // a sign-in site of the window's profile: the load goes on
+  fence,   // allow_navigation decides, as for every other load
+};
+
+// The sign-in sites of a window's profile, which the window and its popups share. UI thread.
+struct SignInHooks {
+  // `asked_in_this_load`: the view has already asked once since its page last changed.
+  std::function<SignInAnswer(const Navigation& navigation, bool asked_in_this_load)> judge;
+  // The user allowed the site of `address`; it is kept for the profile.
+  std::function<void(const std::string& address)> allow;
+  // The window's title while it shows `address`; empty when that is no sign-in site.
+  std::function<std::string(std::string_view address)> title;
+  // The sites the user allowed, as the list of the site's decisions shows them, and forgetting
+  // one of them (by its place in that list) or, with nullopt, all.
+  std::function<std::vector<std::string>()> labels;
+  std::function<void(std::optional<std::size_t> index)> forget;
 };
 
 // Hooks run on the UI thread and must return quickly. An empty hook means the engine's default.
@@ -80,6 +108,8 @@ struct WindowHooks {
   // The title of a desktop notification that the window's pages or downloads send, from the
   // title they give; empty keeps that title.
   std::function<std::string(std::string_view title)> notice_title;
+  // Empty hooks: the window has no sign-in sites and never asks for one.
+  SignInHooks sign_in;
 };
 
 // After each finished top-level load, `wants_offline_page` decides whether the window loads

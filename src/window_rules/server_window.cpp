@@ -7,6 +7,8 @@
 #include "window_rules/server_menu.hpp"
 #include "window_rules/server_window_fence.hpp"
 #include "window_rules/server_window_title.hpp"
+#include "window_rules/sign_in_sites.hpp"
+#include "window_rules/site_decisions_file.hpp"
 #include "window_rules/title_bar_color.hpp"
 
 namespace verdanta::window_rules {
@@ -15,9 +17,9 @@ std::string server_window_label(std::string_view profile_id) {
   return "server-" + std::string(profile_id);
 }
 
-Result<shell::WindowSettings> server_window_settings(shell::Shell& shell,
-                                                     const profiles::Profile& profile,
-                                                     const std::filesystem::path& data_folder) {
+Result<shell::WindowSettings> server_window_settings(
+    shell::Shell& shell, const profiles::Profile& profile, const std::filesystem::path& data_folder,
+    std::vector<std::string> prescribed_sign_in_sites) {
   const auto start = url::parse(profile.origin);
   if (!start) {
     return fail("„" + profile.origin + "“ ist keine gültige Adresse.");
@@ -40,8 +42,11 @@ Result<shell::WindowSettings> server_window_settings(shell::Shell& shell,
                              }};
   // The hooks hold their own copies and share one fence, so the window and its popups share one
   // limit of hand-overs; none reads the profiles again or takes a lock.
-  auto fence = std::make_shared<ServerWindowFence>(shell, profile.origin, HandOverLimit(),
-                                                   std::move(offline));
+  auto sign_in_sites = std::make_shared<SignInSites>(std::move(prescribed_sign_in_sites),
+                                                     sign_in_sites_file(settings.data_folder));
+  auto fence = std::make_shared<ServerWindowFence>(
+      shell, profile.origin, HandOverLimit(), std::move(offline), HandOverLimit(), sign_in_sites);
+  settings.hooks.sign_in = sign_in_hooks(std::move(sign_in_sites), profile.origin);
   settings.hooks.allow_navigation = [fence](const shell::Navigation& navigation) {
     return fence->allow_navigation(navigation);
   };

@@ -1,5 +1,6 @@
 #include "window_rules/server_window_fence.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "url/url.hpp"
@@ -11,12 +12,14 @@ namespace verdanta::window_rules {
 
 ServerWindowFence::ServerWindowFence(shell::Shell& shell, std::string origin, HandOverLimit limit,
                                      std::shared_ptr<OfflinePageGate> offline,
-                                     HandOverLimit popup_limit)
+                                     HandOverLimit popup_limit,
+                                     std::shared_ptr<const SignInSites> sign_in_sites)
     : shell_(shell),
       origin_(std::move(origin)),
       limit_(std::move(limit)),
       offline_(std::move(offline)),
-      popup_limit_(std::move(popup_limit)) {}
+      popup_limit_(std::move(popup_limit)),
+      sign_in_sites_(std::move(sign_in_sites)) {}
 
 bool ServerWindowFence::allow_navigation(const shell::Navigation& navigation) {
   return allow_or_hand_over(navigation, true);
@@ -28,9 +31,18 @@ bool ServerWindowFence::allow_new_window(const shell::Navigation& navigation) {
   const auto parsed = url::parse(navigation.address.empty() ? "about:blank" : navigation.address);
   const bool blank = parsed && parsed->scheme == "about";
   const bool admitted = blank ? navigation.by_server_document && is_same_server(*parsed, origin_)
-                              : allow_or_hand_over(navigation, false);
+                              : (navigation.by_server_document && opens_sign_in_site(*parsed)) ||
+                                    allow_or_hand_over(navigation, false);
   // The limit is asked last, so that only a popup that opens uses up the gesture.
   return admitted && navigation.user_gesture && popup_limit_.take();
+}
+
+bool ServerWindowFence::opens_sign_in_site(const url::Url& address) const {
+  if (!sign_in_sites_ || address.scheme != "https") {
+    return false;
+  }
+  const auto sites = sign_in_sites_->all();
+  return std::ranges::find(sites, address.origin()) != sites.end();
 }
 
 // An address that does not parse is refused and goes nowhere: there is no scheme to judge.

@@ -1,5 +1,7 @@
 #include "window_rules/server_window_title.hpp"
 
+#include "window_rules/site_permissions.hpp"
+
 namespace verdanta::window_rules {
 
 // The text after the first "://" and before a second one; an origin without "://" is taken
@@ -20,6 +22,10 @@ std::string server_window_title(std::string_view profile_name, std::string_view 
   title += host_part(origin);
   title += " \u00b7 Verdanta";
   return title;
+}
+
+std::string sign_in_window_title(std::string_view origin) {
+  return "Anmeldung bei " + asking_origin(origin);
 }
 
 }  // namespace verdanta::window_rules

@@ -7,6 +7,7 @@
 #include <wincred.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "window_rules/selection_window.hpp"
 #include "window_rules/server_window.hpp"
 #include "window_rules/server_window_title.hpp"
+#include "window_rules/site_decisions_file.hpp"
 
 namespace verdanta::shell::win32 {
 namespace {
@@ -346,6 +348,24 @@ TEST_F(StandInShell, SameOriginNavigationStaysAndForeignOnesAreRefused) {
   EXPECT_EQ(shell_->current_address(window_rules::server_window_label(kProfile.id)),
             "https://server.example/calendar");
   EXPECT_FALSE(journal_has_start(view_line(view, "NavigationCompleted https://foreign.example")));
+}
+
+// A sign-in site the user allowed before is followed through the server's redirect; the fence
+// still holds for every other site.
+TEST_F(StandInShell, RedirectToAKeptSignInSiteIsFollowed) {
+  const auto folder = data_.path() / "profiles" / kProfile.id;
+  std::filesystem::create_directories(folder);
+  testing::write_bytes(window_rules::sign_in_sites_file(folder), "https://login.example\n");
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  wait_for(completed(view, "https://server.example/"));
+
+  standin_set_redirect(L"https://server.example/away", L"https://foreign.example/landing");
+  standin_page_navigates(view, L"https://server.example/away", FALSE);
+  wait_for(view_line(view, "cancelled https://foreign.example/landing"));
+  standin_set_redirect(L"https://server.example/sign-in", L"https://login.example/form");
+  standin_page_navigates(view, L"https://server.example/sign-in", FALSE);
+  wait_for(completed(view, "https://login.example/form"));
 }
 
 // Whether the runtime ends a refused navigation with a cancelled NavigationCompleted or with

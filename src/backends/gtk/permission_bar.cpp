@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backends/gtk/permission_requests.hpp"
+#include "backends/gtk/question_bar.hpp"
 #include "backends/gtk/quiet_start.hpp"
 #include "backends/gtk/site_permissions_button.hpp"
 #include "window_rules/page_dialogs.hpp"
@@ -40,6 +41,7 @@ struct Site {
   std::filesystem::path file;
   SiteDecisions decisions;
   std::vector<Bar*> bars;  // of the window's view and of each open popup
+  SignInHooks sign_in;     // the sign-in sites, listed after the decisions
 };
 
 // The question bar of one view; lives as long as the view.
@@ -84,6 +86,16 @@ void tell_context(Site& site) {
 
 void show_next(Bar& bar);
 
+std::vector<std::string> listed(const Site& site) {
+  auto labels = site.decisions.labels();
+  if (site.sign_in.labels) {
+    for (auto& label : site.sign_in.labels()) {
+      labels.push_back(std::move(label));
+    }
+  }
+  return labels;
+}
+
 // A decision that cannot be kept still answers this request, and those that wait in the other
 // bars of the window.
 void save(Site& site) {
@@ -91,7 +103,7 @@ void save(Site& site) {
     std::cerr << window_rules::decisions_not_saved_text(written.error()) << '\n';
   }
   tell_context(site);
-  site_permissions_button_update(site.button, site.decisions.labels());
+  site_permissions_button_update(site.button, listed(site));
   for (Bar* bar : std::vector(site.bars)) {
     show_next(*bar);
   }
@@ -188,17 +200,8 @@ void add_bar(std::shared_ptr<Site> site, GtkBox* content, WebKitWebView* view) {
   g_object_set_data_full(G_OBJECT(view), kBarKey, bar,
                          [](gpointer data) { delete static_cast<Bar*>(data); });
 
-  bar->bar = gtk_info_bar_new_with_buttons(window_rules::kBlockButton.data(), kBlock,
-                                           window_rules::kAllowButton.data(), kAllow, nullptr);
-  gtk_info_bar_set_message_type(GTK_INFO_BAR(bar->bar), GTK_MESSAGE_QUESTION);
-  bar->question = gtk_label_new("");
-  gtk_label_set_line_wrap(GTK_LABEL(bar->question), TRUE);
-  gtk_label_set_xalign(GTK_LABEL(bar->question), 0);
-  gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar->bar))),
-                    bar->question);
-  gtk_widget_show(bar->question);
-  // Shown only while it asks; show_all of the window leaves it as it is.
-  gtk_widget_set_no_show_all(bar->bar, TRUE);
+  bar->bar = question_bar_new(window_rules::kBlockButton.data(), kBlock,
+                              window_rules::kAllowButton.data(), kAllow, &bar->question);
   g_signal_connect(bar->bar, "response", G_CALLBACK(on_response), bar);
 
   gtk_widget_set_valign(bar->bar, GTK_ALIGN_START);
@@ -215,23 +218,32 @@ void add_bar(std::shared_ptr<Site> site, GtkBox* content, WebKitWebView* view) {
 
 void attach_permission_bar(GtkHeaderBar* title_bar, GtkBox* content, WebKitWebView* view,
                            const std::string& server_origin,
-                           const std::filesystem::path& decisions_file) {
+                           const std::filesystem::path& decisions_file, SignInHooks sign_in) {
   auto site = std::make_shared<Site>(Site{webkit_web_view_get_context(view),
                                           nullptr,
                                           server_origin,
                                           window_rules::asking_origin(server_origin),
                                           decisions_file,
                                           window_rules::read_site_decisions(decisions_file),
-                                          {}});
+                                          {},
+                                          std::move(sign_in)});
   site->button = site_permissions_button_new(
       [site] {
         site->decisions = {};
+        if (site->sign_in.forget) {
+          site->sign_in.forget(std::nullopt);
+        }
         save(*site);
         restart_pages(*site);
       },
       [site](std::size_t index) {
         const auto decided = site->decisions.decided();
         if (index >= decided.size()) {
+          // A sign-in site: the pages keep what they have, the next sign-in asks again.
+          if (site->sign_in.forget) {
+            site->sign_in.forget(index - decided.size());
+            save(*site);
+          }
           return;
         }
         site->decisions.forget(decided[index]);
@@ -239,7 +251,7 @@ void attach_permission_bar(GtkHeaderBar* title_bar, GtkBox* content, WebKitWebVi
         restart_pages(*site);
       });
   gtk_header_bar_pack_end(title_bar, site->button);
-  site_permissions_button_update(site->button, site->decisions.labels());
+  site_permissions_button_update(site->button, listed(*site));
   tell_context(*site);
   add_bar(std::move(site), content, view);
 }
@@ -248,6 +260,12 @@ void attach_popup_permission_bar(WebKitWebView* window_view, GtkBox* content,
                                  WebKitWebView* popup_view) {
   if (auto* window_bar = static_cast<Bar*>(g_object_get_data(G_OBJECT(window_view), kBarKey))) {
     add_bar(window_bar->site, content, popup_view);
+  }
+}
+
+void relist_site_decisions(WebKitWebView* view) {
+  if (auto* bar = static_cast<Bar*>(g_object_get_data(G_OBJECT(view), kBarKey))) {
+    site_permissions_button_update(bar->site->button, listed(*bar->site));
   }
 }
 

@@ -1,13 +1,18 @@
 #include "backends/gtk/view_fence.hpp"
 
 #include <deque>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "backends/gtk/frame_watch.hpp"
+#include "backends/gtk/sign_in_bar.hpp"
 #include "window_rules/view_policy.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
+
+constexpr auto kFenceKey = "verdanta-view-fence";
 
 // Network and asset loads reach the response decision.
 bool gets_response(std::string_view address) {
@@ -46,6 +51,7 @@ class ViewFence {
       : view_(view), start_(start), rules_(std::move(rules)), popups_(std::move(popups)) {}
 
   void connect() {
+    g_object_set_data(G_OBJECT(view_), kFenceKey, this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "notify::uri", G_CALLBACK(on_address_changed), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -90,7 +96,7 @@ class ViewFence {
     if (!rules_->hooks.allow_navigation) {
       return FALSE;
     }
-    if (is_form_submission(action) && refuses_form_submission(address, user_gesture)) {
+    if (is_form_submission(action) && refuses_form_submission(address)) {
       webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
       return TRUE;
     }
@@ -110,10 +116,8 @@ class ViewFence {
   // origin, a submission comes from the server's own documents, and one to another origin
   // would take the window there. With a foreign frame in the page it may be that frame's own;
   // it is then decided at its response, like any load, after its request has gone out.
-  bool refuses_form_submission(const std::string& address, bool user_gesture) {
-    if (holds_foreign_frame(view_) ||
-        rules_->hooks.allow_navigation(
-            {.address = address, .user_gesture = user_gesture, .top_level = true})) {
+  bool refuses_form_submission(const std::string& address) {
+    if (holds_foreign_frame(view_) || allows_top_level(address)) {
       return false;
     }
     refused(address);
@@ -151,11 +155,30 @@ class ViewFence {
     }
   }
 
-  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event != WEBKIT_LOAD_COMMITTED) {
-      return;
+  // The main frame's load as it goes: where it began, where the server sent it, and the page it
+  // finally shows. Only the main frame changes the view's address.
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    auto* fence = static_cast<ViewFence*>(self);
+    const char* uri = webkit_web_view_get_uri(view);
+    const std::string address = uri != nullptr ? uri : "";
+    switch (event) {
+      case WEBKIT_LOAD_STARTED:
+        // A popup's first load starts before the view names its address.
+        fence->load_chain_ = {address.empty() && !fence->showed_page_ ? fence->opened_at_
+                                                                      : address};
+        break;
+      case WEBKIT_LOAD_REDIRECTED:
+        fence->load_chain_.push_back(address);
+        break;
+      case WEBKIT_LOAD_COMMITTED:
+        fence->showed_page_ = true;
+        fence->shown_address_ = address;
+        fence->asked_in_this_load_ = false;
+        fence->load_chain_.clear();
+        break;
+      case WEBKIT_LOAD_FINISHED:
+        break;
     }
-    static_cast<ViewFence*>(self)->showed_page_ = true;
   }
 
   // True ends the failure here: no error page, and no offline page either.
@@ -186,9 +209,10 @@ class ViewFence {
     return true;
   }
 
+  // A popup that asks the user about the address keeps its place for the answer.
   void refused(const std::string& address) {
     refused_address_ = address;
-    if (start_ != ViewStart::window && !showed_page_) {
+    if (address != asked_address_ && start_ != ViewStart::window && !showed_page_) {
       close_later();
     }
   }
@@ -219,17 +243,84 @@ class ViewFence {
     // The popup's first load comes through its own fence, which knows how it was opened.
     WebKitWebView* popup =
         fence->popups_(view, user_gesture ? ViewStart::popup_by_user : ViewStart::popup_by_page);
-    return popup != nullptr ? GTK_WIDGET(popup) : nullptr;
+    if (popup == nullptr) {
+      return nullptr;
+    }
+    // The popup's first page counts as started by the page that opened it.
+    if (auto* popup_fence =
+            static_cast<ViewFence*>(g_object_get_data(G_OBJECT(popup), kFenceKey))) {
+      popup_fence->opened_from_ = fence->showing();
+      popup_fence->opened_at_ = address;
+    }
+    return GTK_WIDGET(popup);
+  }
+
+  // The page that starts a load now, as far as the engine lets us tell.
+  std::string showing() const {
+    if (holds_foreign_frame(view_)) {
+      return "";
+    }
+    return showed_page_ ? shown_address_ : opened_from_;
+  }
+
+  // The addresses the main frame's load went through before the servers redirected it to
+  // `address`, if they did.
+  std::vector<std::string> redirected_from(const std::string& address) const {
+    if (load_chain_.size() < 2 || load_chain_.back() != address) {
+      return {};
+    }
+    return {load_chain_.begin(), load_chain_.end() - 1};
+  }
+
+  // A sign-in site is followed, and a question of the server's is asked in the view's bar while
+  // the load is refused (nothing of it shows and nothing goes out); nothing leaves the load to
+  // the fence.
+  std::optional<bool> sign_in_decision(const Navigation& navigation) {
+    if (!rules_->hooks.sign_in.judge) {
+      return std::nullopt;
+    }
+    if (navigation.address == allowed_address_) {
+      allowed_address_.clear();
+      return true;
+    }
+    switch (rules_->hooks.sign_in.judge(navigation, asked_in_this_load_)) {
+      case SignInAnswer::follow:
+        return true;
+      case SignInAnswer::ask:
+        return ask(navigation.address) ? std::optional(false) : std::nullopt;
+      case SignInAnswer::fence:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  bool ask(const std::string& address) {
+    const bool asked = ask_for_sign_in_site(view_, address, [this, address] {
+      rules_->hooks.sign_in.allow(address);
+      allowed_address_ = address;
+      refused_address_.clear();
+      webkit_web_view_load_uri(view_, address.c_str());
+    });
+    if (asked) {
+      asked_in_this_load_ = true;
+      asked_address_ = address;
+    }
+    return asked;
   }
 
   // The engine does not pass the user's click on to the first load of the popup it opened, nor
   // to that load's redirects; the fence does.
   bool allows_top_level(const std::string& address) {
     const bool opened_by_user = start_ == ViewStart::popup_by_user && !showed_page_;
-    return rules_->hooks.allow_navigation(
-        {.address = address,
-         .user_gesture = opened_by_user || started_by_user(address),
-         .top_level = true});
+    const Navigation navigation{.address = address,
+                                .user_gesture = opened_by_user || started_by_user(address),
+                                .top_level = true,
+                                .redirected_from = redirected_from(address),
+                                .started_from = showing()};
+    if (const auto decided = sign_in_decision(navigation)) {
+      return *decided;
+    }
+    return rules_->hooks.allow_navigation(navigation);
   }
 
   // A server redirect comes with a navigation decision of its own that keeps the flag of the
@@ -260,6 +351,13 @@ class ViewFence {
   std::string refused_address_;  // the last top-level load the fence refused
   bool showed_page_ = false;
   std::deque<std::pair<std::string, bool>> starts_;
+  std::vector<std::string> load_chain_;  // the main frame's load until it shows a page
+  std::string shown_address_;            // the page the main frame last showed
+  std::string opened_from_;              // for a popup: the page that opened it
+  std::string opened_at_;                // and the address it was opened with
+  std::string asked_address_;            // the last address the bar asked about
+  std::string allowed_address_;          // the sign-in site the user just allowed
+  bool asked_in_this_load_ = false;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "backends/gtk/permission_bar.hpp"
 #include "backends/gtk/permission_requests.hpp"
 #include "backends/gtk/print_guard.hpp"
+#include "backends/gtk/sign_in_bar.hpp"
 #include "backends/gtk/spelling.hpp"
 #include "backends/gtk/unread_badge.hpp"
 #include "backends/gtk/view_keys.hpp"
@@ -102,6 +103,7 @@ void guard_view(WebWindowPrivate& self, WebKitWebView* view, ViewStart start) {
     attach_view_fence(view, start, self.rules, std::move(popups));
   } else {
     set_up_server_view(view, start, self.rules, std::move(popups));
+    show_sign_in_title(self, view);
   }
   attach_offline_redirect(view, self.offline);
 }
@@ -138,9 +140,10 @@ Result<WebWindow*> WebWindow::open(const WindowSettings& settings, WindowEnviron
   attach_context_menu(self->view, self->server_origin.has_value());
   if (self->server_origin) {
     attach_view_keys(GTK_WINDOW(self->window), GTK_BOX(box), self->view, settings.data_folder);
-    attach_permission_bar(GTK_HEADER_BAR(self->header_bar), GTK_BOX(box), self->view,
-                          *self->server_origin,
-                          window_rules::site_decisions_file(settings.data_folder));
+    attach_permission_bar(
+        GTK_HEADER_BAR(self->header_bar), GTK_BOX(box), self->view, *self->server_origin,
+        window_rules::site_decisions_file(settings.data_folder), self->rules->hooks.sign_in);
+    attach_sign_in_bar(self->view);
     attach_download_list(GTK_HEADER_BAR(self->header_bar), self->view,
                          self->rules->hooks.notice_title);
     attach_attention(GTK_WINDOW(self->window), self->view);

@@ -129,6 +129,41 @@ void build_chrome(WebWindowPrivate& self, const WindowSettings& settings, GtkWid
   }
 }
 
+namespace {
+
+void on_sign_in_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) {
+    return;
+  }
+  auto& self = *static_cast<WebWindowPrivate*>(data);
+  const char* uri = webkit_web_view_get_uri(view);
+  std::string title = self.rules->hooks.sign_in.title(uri != nullptr ? uri : "");
+  if (view == self.view) {
+    self.sign_in_title = std::move(title);
+    apply_title(self, std::string(self.title));
+    return;
+  }
+  // A popup: its own title bar, which has the window's colour.
+  GtkWidget* popup = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (!GTK_IS_WINDOW(popup)) {
+    return;
+  }
+  const std::string& shown = title.empty() ? self.title : title;
+  gtk_window_set_title(GTK_WINDOW(popup), shown.c_str());
+  if (GtkWidget* header = gtk_window_get_titlebar(GTK_WINDOW(popup));
+      header != nullptr && GTK_IS_HEADER_BAR(header)) {
+    gtk_header_bar_set_title(GTK_HEADER_BAR(header), shown.c_str());
+  }
+}
+
+}  // namespace
+
+void show_sign_in_title(WebWindowPrivate& self, WebKitWebView* view) {
+  if (self.rules->hooks.sign_in.title) {
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_sign_in_load_changed), &self);
+  }
+}
+
 GtkWidget* new_popup_frame(WebWindowPrivate& self) {
   GtkWidget* popup = new_grouped_window();
   // The same widget name as the window's header bar, so its colour rule reaches the popup.
@@ -141,7 +176,9 @@ GtkWidget* new_popup_frame(WebWindowPrivate& self) {
 
 void apply_title(WebWindowPrivate& self, std::string_view title) {
   self.title = title;
-  const std::string shown = window_rules::title_with_unread(self.unread, self.title);
+  const std::string shown = self.sign_in_title.empty()
+                                ? window_rules::title_with_unread(self.unread, self.title)
+                                : self.sign_in_title;
   gtk_window_set_title(GTK_WINDOW(self.window), shown.c_str());
   gtk_header_bar_set_title(GTK_HEADER_BAR(self.header_bar), shown.c_str());
   for (GtkWidget* popup : self.popups) {

@@ -2,6 +2,7 @@
 
 #include "backends/gtk/download_list.hpp"
 #include "backends/gtk/permission_bar.hpp"
+#include "backends/gtk/sign_in_bar.hpp"
 #include "backends/gtk/web_notifications.hpp"
 
 namespace verdanta::shell::gtk {
@@ -22,6 +23,7 @@ WebKitWebView* open_popup(WebWindowPrivate& self, WebKitWebView* opener, ViewSta
   gtk_box_pack_start(GTK_BOX(content), GTK_WIDGET(popup_view), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(popup), content);
   attach_popup_permission_bar(self.view, GTK_BOX(content), popup_view);
+  attach_sign_in_bar(popup_view);
   list_downloads_of(self.view, popup_view);
   attach_popup_web_notifications(self.view, popup_view);
   self.popups.insert(popup);

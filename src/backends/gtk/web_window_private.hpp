@@ -39,6 +39,7 @@ struct WebWindowPrivate final : WebWindow {
   platform::WindowGeometry geometry;
   bool geometry_seen = false;
   std::string title;
+  std::string sign_in_title;    // shown instead of the title while the view shows a sign-in site
   std::int64_t unread = 0;      // shown in front of the title
   std::set<GtkWidget*> popups;  // their top-level windows, destroyed with this one
 
@@ -68,6 +69,8 @@ void restore_geometry(WebWindowPrivate& self, int inner_width, int inner_height)
 void track_geometry(WebWindowPrivate& self);
 // Writes the geometry to the window-state file as the window goes.
 void remember_geometry(WebWindowPrivate& self);
+// While `view` (the window's or a popup's) shows a sign-in site, its title bar names that site.
+void show_sign_in_title(WebWindowPrivate& self, WebKitWebView* view);
 // A popup's own top-level window, with a header bar like its window's.
 GtkWidget* new_popup_frame(WebWindowPrivate& self);
 

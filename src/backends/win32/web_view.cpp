@@ -277,15 +277,37 @@ void WebView::fail_with(const std::string& reason, HRESULT result) {
 // Top-level navigations and new windows pass the window's hooks; a refused one stays undone.
 Result<void> WebView::add_hooks() {
   if (hooks_.allow_navigation) {
+    // The addresses of the load under way, for its redirects.
+    auto trail = std::make_shared<std::vector<std::string>>();
     ComReference<NavigationStarting> starting(NavigationStarting::make(
-        [hook = hooks_.allow_navigation](ICoreWebView2*,
-                                         ICoreWebView2NavigationStartingEventArgs* args) {
+        [hook = hooks_.allow_navigation, sign_in = hooks_.sign_in.judge, trail](
+            ICoreWebView2* view, ICoreWebView2NavigationStartingEventArgs* args) {
           wchar_t* uri = nullptr;
           const std::optional<std::string> address = take_string(args->get_Uri(&uri), uri);
           // This event comes for the top-level document only; frames have events of their own.
           BOOL by_user = FALSE;
           const bool user_gesture = SUCCEEDED(args->get_IsUserInitiated(&by_user)) && by_user;
-          if (!address || !hook({*address, user_gesture, /*top_level=*/true})) {
+          if (!address) {
+            args->put_Cancel(TRUE);
+            return S_OK;
+          }
+          BOOL redirected = FALSE;
+          if (FAILED(args->get_IsRedirected(&redirected)) || !redirected) {
+            trail->clear();
+          }
+          wchar_t* source = nullptr;
+          const Navigation navigation{
+              .address = *address,
+              .user_gesture = user_gesture,
+              .top_level = true,
+              .redirected_from = *trail,
+              .started_from = take_string(view->get_Source(&source), source).value_or("")};
+          trail->push_back(*address);
+          // Sign-in sites the user or the administrator chose are followed. A new one is judged as
+          // if its page load had asked already: nothing modal comes of a page's own load here, so
+          // the fence decides it.
+          const bool follows = sign_in && sign_in(navigation, true) == SignInAnswer::follow;
+          if (!follows && !hook(navigation)) {
             args->put_Cancel(TRUE);
           }
           return S_OK;

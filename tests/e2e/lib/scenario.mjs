@@ -94,3 +94,20 @@ export async function clickColour(display, window, colour, what) {
   const box = await eventually(async () => (await display.findColour(window, colour)) ?? false, what);
   await display.click(window.x + Math.round((box.left + box.right) / 2), window.y + Math.round((box.top + box.bottom) / 2));
 }
+
+// The middle of each button right of the title in the title bar, left to right: runs of other
+// colours than the bar's own along its middle row, a few pixels apart at least.
+export async function titleBarButtons(display, window, colour) {
+  const y = window.y + 22;
+  const runs = [];
+  let run = null;
+  for (let x = window.x + Math.round(window.width * 0.75); x < window.x + window.width - 4; x++) {
+    const [r, g, b] = await display.pixel(x, y);
+    const bar = r === colour[0] && g === colour[1] && b === colour[2];
+    if (!bar) {
+      if (run && x - run.right <= 6) run.right = x;
+      else runs.push((run = { left: x, right: x }));
+    }
+  }
+  return runs.map((found) => ({ x: Math.round((found.left + found.right) / 2), y }));
+}

@@ -28,6 +28,9 @@ export class Site {
     this.home = ''; // a hostile start page of hostile-site.mjs instead of the usual one
     // { realm, user, password }: every page but the check's answers 401 without this Basic login.
     this.login = null;
+    // Answers a scenario computes from the request: (entry) => [status, type, body, headers], or
+    // nothing for the usual answer. Asked after `pages`.
+    this.respond = null;
   }
 
   get origin() {
@@ -189,6 +192,8 @@ export class VerdantaServer {
 
     const page = site.pages.get(url.pathname);
     if (page) return this.sendPage(request, response, page);
+    const computed = site.respond?.(entry);
+    if (computed) return this.send(response, ...computed);
     const hostile = hostilePage(site, url.pathname);
     if (hostile) return this.send(response, ...hostile);
     if (url.pathname === '/ping') return this.send(response, 204, 'text/plain', '');

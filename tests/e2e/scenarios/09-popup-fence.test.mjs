@@ -1,10 +1,14 @@
 // A server page's popups are server windows too: a same-origin popup that its opener sends to
 // another origin, or a new-window link to a same-origin address that redirects away, never shows
-// the foreign page. Popups wear their window's title and colour and end with it.
+// the foreign page (the redirect asks first whether the user signs in there). Popups wear their
+// window's title and colour and end with it.
 import assert from 'node:assert/strict';
 import { TITLE_BAR, clickColour, profileFor, scenario, serverWindowTitle } from '../lib/scenario.mjs';
-import { COLOURS, FOREIGN_PAGE, neverShows } from '../lib/hostile-site.mjs';
+import { COLOURS, neverShows } from '../lib/hostile-site.mjs';
 import { eventually, sleep } from '../lib/world.mjs';
+
+// The question bar of the default light theme.
+const SIGN_IN_BAR = [241, 230, 217];
 
 const foreignRequests = (world) => world.server.log.filter((r) => r.host === 'other.example' && r.path === '/foreign-page').length;
 
@@ -32,18 +36,22 @@ scenario('popups keep to the server', async (world) => {
   assert.ok(foreignRequests(world) <= 1, `the foreign page was asked for ${foreignRequests(world)} times`);
   await world.checkpoint('popup-sent-away');
 
-  // A new-window link to the server's own address that redirects to another origin: the user
-  // clicked, so the address goes to the default browser, and the new window never shows it.
+  // A new-window link to the server's own address that redirects to another origin: the server
+  // sends the new window there, so it asks whether the user signs in there (sign-in sites); until
+  // then nothing of it shows and nothing goes to the default browser.
   await sleep(1100); // the window hands over at most one address a second
-  const openedBefore = (await world.openedAddresses()).filter((a) => a === FOREIGN_PAGE).length;
+  const openedBefore = (await world.openedAddresses()).length;
   await clickColour(world.display, await world.display.waitForWindow((w) => w.id === main.id, 'the server window'), COLOURS.shortener, 'the new-window link');
   await world.server.waitForRequest((r) => r.path === '/to-foreign', 'the redirecting address');
-  await eventually(
-    async () => (await world.openedAddresses()).filter((a) => a === FOREIGN_PAGE).length === openedBefore + 1,
-    'the redirect target in the default browser',
-  );
+  await eventually(async () => {
+    for (const window of await world.display.windows()) {
+      if (window.title === title && (await world.display.findColour(window, SIGN_IN_BAR))) return true;
+    }
+    return false;
+  }, 'the sign-in question for the redirect target');
   await neverShows(world, COLOURS.foreign, 'the foreign page');
-  await world.checkpoint('redirect-refused');
+  assert.equal((await world.openedAddresses()).length, openedBefore, 'nothing handed out');
+  await world.checkpoint('redirect-asked');
 
   // Closing the server window closes its popups, and with nothing left the program ends: no
   // popup keeps the profile's browser data in use.

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { access } from 'node:fs/promises';
 import path from 'node:path';
 import { KEYS } from '../lib/display.mjs';
-import { QUIET, TITLE_BAR, clickColour, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
+import { QUIET, TITLE_BAR, clickColour, profileFor, scenario, serverWindowTitle, titleBarButtons, windowTitled } from '../lib/scenario.mjs';
 import { eventually, sleep } from '../lib/world.mjs';
 
 const NOTIFY = [0, 160, 0];
@@ -26,23 +26,6 @@ document.getElementById('locate').onclick = () => navigator.geolocation.getCurre
   () => report('location'),
   (error) => report(error.code === error.PERMISSION_DENIED ? 'location denied' : 'location allowed'));
 </script></body></html>`;
-
-// The middle of each button right of the title in the title bar, left to right: runs of other
-// colours than the bar's own along its middle row, a few pixels apart at least.
-async function titleBarButtons(display, window, colour) {
-  const y = window.y + 22;
-  const runs = [];
-  let run = null;
-  for (let x = window.x + Math.round(window.width * 0.75); x < window.x + window.width - 4; x++) {
-    const [r, g, b] = await display.pixel(x, y);
-    const bar = r === colour[0] && g === colour[1] && b === colour[2];
-    if (!bar) {
-      if (run && x - run.right <= 6) run.right = x;
-      else runs.push((run = { left: x, right: x }));
-    }
-  }
-  return runs.map((found) => ({ x: Math.round((found.left + found.right) / 2), y }));
-}
 
 // "Erlauben" is the right-most button of the bar, "Blockieren" the one left of it.
 async function answerBar(world, window, answer) {

@@ -413,8 +413,9 @@ TEST_F(ServerWindowTest, NewWindowToAnotherOriginGoesToTheDefaultApplication) {
 }
 
 // A same-origin popup is held to the window's fence: its opener cannot send it to another
-// origin, directly or through a redirect of the server's own; it wears the window's title and
-// ends with the window, so nothing keeps the profile's web context in use.
+// origin, directly or through a redirect of the server's own, which asks first whether the user
+// signs in there; it wears the window's title and ends with the window, so nothing keeps the
+// profile's web context in use.
 TEST_F(ServerWindowTest, PopupStaysOnTheServerFollowsTheWindowsTitleAndEndsWithIt) {
   ASSERT_TRUE(open_from_selection().ok);
   go_to("/popup");
@@ -423,7 +424,15 @@ TEST_F(ServerWindowTest, PopupStaysOnTheServerFollowsTheWindowsTitleAndEndsWithI
   GtkWindow* popup_window = popup_windows().at(0);
   EXPECT_EQ(gtk_window_get_title(popup_window), title());
 
-  const std::string foreign = "https://other.example:" + std::to_string(server_->port()) + "/";
+  const std::string other = "other.example:" + std::to_string(server_->port());
+  const std::string foreign = "https://" + other + "/";
+  const std::string question = "Dieser Server möchte dich bei „" + other + "“ anmelden.";
+  const auto asks = [&](GtkWindow* window) {
+    return find_widget<GtkLabel>(GTK_WIDGET(window), [&](GtkWidget* widget) {
+             return GTK_IS_LABEL(widget) && gtk_widget_is_drawable(widget) &&
+                    gtk_label_get_text(GTK_LABEL(widget)) == question;
+           }) != nullptr;
+  };
   for (const std::string& target : {foreign, std::string("/redirect")}) {
     SCOPED_TRACE(target);
     const auto foreign_requests = requests_for_host("other.example");
@@ -435,17 +444,22 @@ TEST_F(ServerWindowTest, PopupStaysOnTheServerFollowsTheWindowsTitleAndEndsWithI
     EXPECT_EQ(address_of(popup), origin_ + "/links");
     EXPECT_EQ(requests_for_host("other.example"), foreign_requests + 1);
   }
-  // Each was started by a script call of the test, which the engine counts as the user's, and
-  // the server's redirect keeps that: both went to the default application instead.
-  EXPECT_EQ(opened_addresses(), (std::vector<std::string>{foreign, foreign}));
+  // The direct one was started by a script call of the test, which the engine counts as the
+  // user's: it went to the default application. The server's redirect asks in the popup instead.
+  EXPECT_EQ(opened_addresses(), (std::vector<std::string>{foreign}));
+  EXPECT_TRUE(pump_until([&] { return asks(popup_window); }));
 
-  // A new popup whose very first page is refused has nothing to show and closes by itself.
+  // A new popup whose very first page the server sends elsewhere stays open for the question.
   const auto before_new_popup = requests_for_host("other.example");
   ASSERT_TRUE(shell_->evaluate_script(label(), "window.open('/redirect')").ok());
   EXPECT_TRUE(
       pump_until([&] { return requests_for_host("other.example") == before_new_popup + 1; }));
-  EXPECT_TRUE(pump_until([] { return popup_windows().size() == 1; }));
-  EXPECT_EQ(view_of(popup_windows().at(0)), popup);
+  EXPECT_TRUE(pump_until([&] { return popup_windows().size() == 2; }));
+  EXPECT_TRUE(pump_until([&] {
+    const auto popups = popup_windows();
+    return popups.size() == 2 && asks(popups.at(0) == popup_window ? popups.at(1) : popups.at(0));
+  }));
+  EXPECT_EQ(opened_addresses(), (std::vector<std::string>{foreign}));
 
   shell_->set_title(label(), "Neu – server.example · Verdanta");
   EXPECT_EQ(std::string(gtk_window_get_title(popup_window)), "Neu – server.example · Verdanta");

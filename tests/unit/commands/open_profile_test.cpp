@@ -175,6 +175,38 @@ TEST_F(OpenProfile, PrescribedServersOwnProfileOpens) {
   EXPECT_TRUE(shell_.has_window(kLabel));
 }
 
+// The administrator's sign-in sites reach the prescribed server's window: it follows a redirect
+// there, where a window without them asks.
+TEST_F(OpenProfile, PrescribedSignInSitesAreFollowedWithoutAsking) {
+  profiles::PrescribedServer prescribed{kOrigin, std::nullopt, std::nullopt};
+  prescribed.sign_in_sites = {"https://login.example"};
+  struct Case {
+    std::string note;
+    profiles::Policy policy;
+    shell::SignInAnswer answer;
+  };
+  const std::vector<Case> cases = {
+      {"prescribed", prescribed, shell::SignInAnswer::follow},
+      {"no policy", profiles::NoPolicy{}, shell::SignInAnswer::ask},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    shell_.destroy_window(kLabel);
+    start(c.policy);
+    check_.answer(kOrigin, answering(kInstance));
+    ASSERT_TRUE(open().ok);
+    const auto window = shell_.window(kLabel);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->settings.hooks.sign_in.judge);
+    EXPECT_EQ(
+        window->settings.hooks.sign_in.judge({.address = "https://login.example/authorize",
+                                              .top_level = true,
+                                              .redirected_from = {std::string(kOrigin) + "/"}},
+                                             false),
+        c.answer);
+  }
+}
+
 TEST_F(OpenProfile, FailedCreationKeepsTheSelectionWindow) {
   start();
   check_.answer(kOrigin, answering(kInstance));
