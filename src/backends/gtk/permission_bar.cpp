@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "backends/gtk/client_certificate_request.hpp"
 #include "backends/gtk/permission_requests.hpp"
 #include "backends/gtk/quiet_start.hpp"
 #include "backends/gtk/site_permissions_button.hpp"
@@ -315,6 +316,7 @@ void attach_permission_bar(GtkHeaderBar* title_bar, GtkBox* content, WebKitWebVi
   site->button = site_permissions_button_new(
       [site] {
         site->decisions = {};
+        forget_client_certificates(site->context);
         save(*site);
         restart_pages(*site);
       },
