@@ -42,13 +42,28 @@ Choices* choices_of(WebKitWebContext* context) {
 // One request of the engine while the user is asked; ends with the request or the view.
 struct Pending {
   WebKitAuthenticationRequest* request;  // owned reference
-  WebKitWebView* view;                   // weak: the dialogs go with its window
+  WebKitWebView* view;                   // weak: nullptr once the view is gone
   Choices* choices;
   std::string host;
   GtkWidget* dialog = nullptr;
   bool ended = false;
 
-  ~Pending() { g_object_unref(request); }
+  Pending(WebKitAuthenticationRequest* given, WebKitWebView* shown_in, Choices* kept,
+          std::string asking)
+      : request(WEBKIT_AUTHENTICATION_REQUEST(g_object_ref(given))),
+        view(shown_in),
+        choices(kept),
+        host(std::move(asking)) {
+    g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view));
+  }
+  Pending(const Pending&) = delete;
+  Pending& operator=(const Pending&) = delete;
+  ~Pending() {
+    if (view != nullptr) {
+      g_object_remove_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view));
+    }
+    g_object_unref(request);
+  }
 };
 
 using PendingPtr = std::shared_ptr<Pending>;
@@ -70,8 +85,10 @@ void refuse(Pending& pending) {
   if (std::exchange(pending.ended, true)) {
     return;
   }
-  g_object_set_data_full(G_OBJECT(pending.view), kRefusedKey, g_strdup(pending.host.c_str()),
-                         g_free);
+  if (pending.view != nullptr) {
+    g_object_set_data_full(G_OBJECT(pending.view), kRefusedKey, g_strdup(pending.host.c_str()),
+                           g_free);
+  }
   webkit_authentication_request_cancel(pending.request);
 }
 
@@ -161,7 +178,9 @@ void on_listed(GObject*, GAsyncResult* result, gpointer data) {
   delete owned;
   auto* certificates = static_cast<std::vector<TokenCertificate>*>(
       g_task_propagate_pointer(G_TASK(result), nullptr));
-  if (!pending->ended) {
+  if (pending->view == nullptr) {
+    refuse(*pending);
+  } else if (!pending->ended) {
     pending->dialog = ask_for_certificate(window_of(*pending), pending->host, *certificates,
                                           [pending](std::optional<ClientCertificateChoice> choice) {
                                             pending->dialog = nullptr;
@@ -210,9 +229,12 @@ void ask_pin(const PendingPtr& pending) {
 
 // The engine gave up on the request (the load stopped, the view went): its dialog goes too.
 void on_request_cancelled(WebKitAuthenticationRequest*, gpointer data) {
-  auto& pending = **static_cast<PendingPtr*>(data);
-  pending.ended = true;
-  if (GtkWidget* dialog = std::exchange(pending.dialog, nullptr)) {
+  const auto pending = static_cast<std::weak_ptr<Pending>*>(data)->lock();
+  if (!pending) {
+    return;
+  }
+  pending->ended = true;
+  if (GtkWidget* dialog = std::exchange(pending->dialog, nullptr)) {
     gtk_widget_destroy(dialog);
   }
 }
@@ -231,8 +253,7 @@ gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* reque
     return TRUE;
   }
   const char* host = webkit_authentication_request_get_host(request);
-  auto pending = std::make_shared<Pending>(Pending{
-      WEBKIT_AUTHENTICATION_REQUEST(g_object_ref(request)), view, choices, host ? host : ""});
+  auto pending = std::make_shared<Pending>(request, view, choices, host ? host : "");
   g_signal_connect_data(
       request, "cancelled", G_CALLBACK(on_request_cancelled), new PendingPtr(pending),
       [](gpointer data, GClosure*) { delete static_cast<PendingPtr*>(data); }, GConnectFlags(0));
