@@ -72,6 +72,20 @@ bool ClientCertificateChoices::set(std::string_view host, ClientCertificateChoic
   return true;
 }
 
+void ClientCertificateChoices::forget(std::string_view host) {
+  if (const auto found = choices_.find(host); found != choices_.end()) {
+    choices_.erase(found);
+  }
+}
+
+std::vector<std::string> ClientCertificateChoices::hosts() const {
+  std::vector<std::string> hosts;
+  for (const auto& [host, choice] : choices_) {
+    hosts.push_back(host);
+  }
+  return hosts;
+}
+
 ClientCertificateChoices ClientCertificateChoices::read(std::string_view text) {
   ClientCertificateChoices choices;
   while (!text.empty()) {
@@ -177,6 +191,10 @@ std::string certificate_pin_question(std::string_view token) {
 
 std::string certificate_password_question(std::string_view file_name) {
   return "Passwort der Zertifikatsdatei „" + std::string(file_name) + "“:";
+}
+
+std::string certificate_choice_label(std::string_view host) {
+  return "Zertifikat für " + std::string(host) + ": gewählt";
 }
 
 std::string wrong_pin_text() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.hpp"
 #include "window_rules/page_origins.hpp"
@@ -28,7 +29,10 @@ class ClientCertificateChoices {
   // False, and nothing kept, for what one line of the file cannot hold: a host that is empty or
   // has white space, a location that is empty or has a line break, a URI with white space.
   bool set(std::string_view host, ClientCertificateChoice choice);
+  void forget(std::string_view host);
   bool empty() const { return choices_.empty(); }
+  // The hosts with a choice, in the order of the file.
+  std::vector<std::string> hosts() const;
 
   // The file that keeps them: one line "<host> token <uri>" or "<host> file <path>" per host, in
   // the order of the hosts; the path is the rest of its line. A file with any other line counts
@@ -68,6 +72,8 @@ bool may_ask_for_client_certificate(std::string_view requesting, const ShownPage
 std::string certificate_question(std::string_view host);
 std::string certificate_pin_question(std::string_view token);
 std::string certificate_password_question(std::string_view file_name);
+// The line of a kept choice in the list of the site's decisions.
+std::string certificate_choice_label(std::string_view host);
 // After a wrong PIN or password, above the question asked again.
 std::string wrong_pin_text();
 std::string wrong_password_text();

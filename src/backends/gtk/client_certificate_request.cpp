@@ -25,13 +25,28 @@ struct Choices {
   window_rules::ClientCertificateChoices kept;
   std::map<std::string, GTlsCertificate*, std::less<>> in_use;  // owned references
   std::map<std::string, std::string, std::less<>> token_of;     // the host's token, for its PIN
+  std::function<void()> changed;
 
-  ~Choices() { forget_in_use(); }
-  void forget_in_use() {
+  ~Choices() {
     for (auto& [host, certificate] : in_use) {
       g_object_unref(certificate);
     }
-    in_use.clear();
+  }
+
+  void forget(const std::string& host) {
+    kept.forget(host);
+    if (const auto found = in_use.find(host); found != in_use.end()) {
+      g_object_unref(found->second);
+      in_use.erase(found);
+    }
+    token_of.erase(host);
+  }
+
+  void save() {
+    (void)window_rules::save_client_certificates(file, kept);
+    if (changed) {
+      changed();
+    }
   }
 };
 
@@ -75,9 +90,12 @@ GtkWindow* window_of(const Pending& pending) {
 
 // A certificate is asked for in a TLS handshake, so the origin is the https one of the host.
 std::string origin_of(WebKitAuthenticationRequest* request) {
-  const char* host = webkit_authentication_request_get_host(request);
-  return "https://" + std::string(host != nullptr ? host : "") + ":" +
-         std::to_string(webkit_authentication_request_get_port(request));
+  const char* given = webkit_authentication_request_get_host(request);
+  std::string host = given != nullptr ? given : "";
+  if (host.find(':') != std::string::npos) {
+    host = "[" + host + "]";
+  }
+  return "https://" + host + ":" + std::to_string(webkit_authentication_request_get_port(request));
 }
 
 // The view's load that waits on this request ends; the page then says why.
@@ -112,7 +130,7 @@ void answer(Pending& pending, GTlsCertificate* certificate) {
 void remember(Pending& pending, const ClientCertificateChoice& choice) {
   auto& choices = *pending.choices;
   if (choices.kept.find(pending.host) != choice && choices.kept.set(pending.host, choice)) {
-    (void)window_rules::save_client_certificates(choices.file, choices.kept);
+    choices.save();
   }
 }
 
@@ -289,9 +307,10 @@ gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError
 }  // namespace
 
 void keep_client_certificates(WebKitWebContext* context, const std::filesystem::path& file) {
-  g_object_set_data_full(G_OBJECT(context), kChoicesKey,
-                         new Choices{file, window_rules::read_client_certificates(file), {}, {}},
-                         [](gpointer data) { delete static_cast<Choices*>(data); });
+  g_object_set_data_full(
+      G_OBJECT(context), kChoicesKey,
+      new Choices{file, window_rules::read_client_certificates(file), {}, {}, {}},
+      [](gpointer data) { delete static_cast<Choices*>(data); });
 }
 
 void attach_client_certificate_request(WebKitWebView* view) {
@@ -302,10 +321,35 @@ void attach_client_certificate_request(WebKitWebView* view) {
 
 void forget_client_certificates(WebKitWebContext* context) {
   if (Choices* choices = choices_of(context)) {
-    choices->kept = {};
-    choices->forget_in_use();
-    choices->token_of.clear();
-    (void)window_rules::save_client_certificates(choices->file, choices->kept);
+    for (const auto& host : choices->kept.hosts()) {
+      choices->forget(host);
+    }
+    choices->save();
+  }
+}
+
+void forget_client_certificate(WebKitWebContext* context, std::size_t index) {
+  Choices* choices = choices_of(context);
+  const auto hosts = choices != nullptr ? choices->kept.hosts() : std::vector<std::string>{};
+  if (index < hosts.size()) {
+    choices->forget(hosts[index]);
+    choices->save();
+  }
+}
+
+std::vector<std::string> client_certificate_labels(WebKitWebContext* context) {
+  std::vector<std::string> labels;
+  if (const Choices* choices = choices_of(context)) {
+    for (const auto& host : choices->kept.hosts()) {
+      labels.push_back(window_rules::certificate_choice_label(host));
+    }
+  }
+  return labels;
+}
+
+void watch_client_certificates(WebKitWebContext* context, std::function<void()> changed) {
+  if (Choices* choices = choices_of(context)) {
+    choices->changed = std::move(changed);
   }
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
@@ -18,7 +22,16 @@ void keep_client_certificates(WebKitWebContext* context, const std::filesystem::
 // certificate shows why. Attach before any other handler of "authenticate".
 void attach_client_certificate_request(WebKitWebView* view);
 
-// Forgets the choices of `context`, on file and in use, so that the hosts ask again.
+// Forgets the choices of `context`, on file and in use, so that the hosts ask again; the one
+// at `index` of the labels only, or all.
 void forget_client_certificates(WebKitWebContext* context);
+void forget_client_certificate(WebKitWebContext* context, std::size_t index);
+
+// The lines of the kept choices of `context` for the list of the site's decisions
+// (window_rules::certificate_choice_label), in the order that `index` counts.
+std::vector<std::string> client_certificate_labels(WebKitWebContext* context);
+
+// `changed` runs whenever a choice of `context` is kept or forgotten.
+void watch_client_certificates(WebKitWebContext* context, std::function<void()> changed);
 
 }  // namespace verdanta::shell::gtk

@@ -153,12 +153,21 @@ void tell_context(Site& site) {
 
 void show_next(Bar& bar);
 
+// The decisions' lines, then those of the certificates chosen for the window's hosts.
+std::vector<std::string> labels_of(const Site& site) {
+  auto labels = site.decisions.labels();
+  for (auto& line : client_certificate_labels(site.context)) {
+    labels.push_back(std::move(line));
+  }
+  return labels;
+}
+
 // A decision that cannot be kept still answers this request, and those that wait in the other
 // bars of the window.
 void save(Site& site) {
   (void)window_rules::save_site_decisions(site.file, site.decisions);
   tell_context(site);
-  site_permissions_button_update(site.button, site.decisions.labels());
+  site_permissions_button_update(site.button, labels_of(site));
   for (Bar* bar : std::vector(site.bars)) {
     show_next(*bar);
   }
@@ -323,14 +332,20 @@ void attach_permission_bar(GtkHeaderBar* title_bar, GtkBox* content, WebKitWebVi
       [site](std::size_t index) {
         const auto decided = site->decisions.decided();
         if (index >= decided.size()) {
-          return;
+          forget_client_certificate(site->context, index - decided.size());
+        } else {
+          site->decisions.forget(decided[index]);
         }
-        site->decisions.forget(decided[index]);
         save(*site);
         restart_pages(*site);
       });
   gtk_header_bar_pack_end(title_bar, site->button);
-  site_permissions_button_update(site->button, site->decisions.labels());
+  watch_client_certificates(site->context, [kept = std::weak_ptr(site)] {
+    if (const auto shown = kept.lock()) {
+      site_permissions_button_update(shown->button, labels_of(*shown));
+    }
+  });
+  site_permissions_button_update(site->button, labels_of(*site));
   tell_context(*site);
   add_bar(std::move(site), content, view);
 }

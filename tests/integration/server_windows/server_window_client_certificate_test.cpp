@@ -189,6 +189,15 @@ class ClientCertificateWindow : public ServerWindowFixture {
     return count;
   }
 
+  GtkWidget* site_permissions_button() {
+    return descendant_of_type(gtk_window_get_titlebar(GTK_WINDOW(window())), GTK_TYPE_MENU_BUTTON);
+  }
+
+  GtkWidget* popover_content() {
+    auto* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(site_permissions_button()));
+    return gtk_bin_get_child(GTK_BIN(popover));
+  }
+
   std::string kept_choices() const { return text_of(client_certificates_file(data_folder_)); }
 
   test::TestServer demanding_{test::Certificate::valid, test::ClientDemand::certificate};
@@ -203,6 +212,7 @@ TEST_F(ClientCertificateWindow, TokenCertificateChosenWithPinAndKeptAcrossAResta
   EXPECT_TRUE(kept.starts_with("server.example token pkcs11:")) << kept;
   EXPECT_NE(kept.find("token=Testkarte"), std::string::npos) << kept;
   EXPECT_EQ(kept.find(kPin), std::string::npos) << "the PIN was stored: " << kept;
+  EXPECT_TRUE(gtk_widget_get_visible(site_permissions_button()));
 
   // After a restart the kept certificate is used without the list; the PIN is asked again.
   const long before = signed_in_requests();
@@ -246,6 +256,42 @@ TEST_F(ClientCertificateWindow, KeptCertificateFileAsksForItsPasswordUntilItIsRi
   give_secret(question, kPassword, wrong_password_text());
   wait_for_server_page();
   EXPECT_EQ(kept_choices().find(kPassword), std::string::npos);
+}
+
+// The choice is listed beside the site's decisions and forgotten with them: its line's own
+// button, or "Zurücksetzen" for all.
+TEST_F(ClientCertificateWindow, ResetForgetsTheChoice) {
+  for (const std::size_t reset_button : {0u, 1u}) {
+    SCOPED_TRACE(reset_button == 0 ? "the line's own button" : "Zurücksetzen");
+    start_window();
+    choose_the_token_certificate();
+    give_secret(certificate_pin_question("Testkarte"), kPin);
+    wait_for_server_page();
+    ASSERT_TRUE(gtk_widget_get_visible(site_permissions_button()));
+    EXPECT_EQ(
+        test::visible_texts(popover_content()),
+        (std::vector<std::string>{"Berechtigungen der Website",
+                                  certificate_choice_label("server.example"), "Zurücksetzen"}));
+    std::vector<GtkWidget*> buttons;
+    for (GtkWidget* widget : test::visible_descendants(popover_content())) {
+      if (GTK_IS_BUTTON(widget)) {
+        buttons.push_back(widget);
+      }
+    }
+    ASSERT_EQ(buttons.size(), 2u);
+    gtk_button_clicked(GTK_BUTTON(buttons[reset_button]));
+    EXPECT_FALSE(fs::exists(client_certificates_file(data_folder_)));
+    EXPECT_FALSE(gtk_widget_get_visible(site_permissions_button()));
+
+    // The engine's connections end with the program; the next one asks again.
+    restart();
+    choose_the_token_certificate();
+    give_secret(certificate_pin_question("Testkarte"), kPin);
+    wait_for_server_page();
+    shell_.reset();
+    std::filesystem::remove_all(folder_ / "data");
+    start_shell();
+  }
 }
 
 TEST_F(ClientCertificateWindow, ForeignFrameGetsNoDialogAndNoCertificate) {
