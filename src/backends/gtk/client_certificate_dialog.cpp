@@ -69,24 +69,36 @@ Asking<Answer>& asking_of(GtkWidget* dialog) {
   return *static_cast<Asking<Answer>*>(g_object_get_data(G_OBJECT(dialog), "verdanta-asking"));
 }
 
-// The PKCS#12 file the user picks, modal to the certificate dialog's window.
-std::optional<std::string> pick_file(GtkWindow* parent) {
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      "Zertifikatsdatei wählen", parent, GTK_FILE_CHOOSER_ACTION_OPEN, "Öffnen", "Abbrechen");
+void on_file_picked(GtkNativeDialog* chooser, gint response, gpointer dialog) {
+  gchar* file = response == GTK_RESPONSE_ACCEPT
+                    ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))
+                    : nullptr;
+  if (file == nullptr) {
+    return;  // back to the list
+  }
+  asking_of<ClientCertificateChoice>(GTK_WIDGET(dialog))
+      .answer(ClientCertificateChoice{ClientCertificateChoice::Source::file, file});
+  g_free(file);
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// Lets the user pick a PKCS#12 file, modal to the certificate dialog, and goes with it.
+void pick_file(GtkWidget* dialog) {
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new("Zertifikatsdatei wählen", GTK_WINDOW(dialog),
+                                  GTK_FILE_CHOOSER_ACTION_OPEN, "Öffnen", "Abbrechen");
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, "Zertifikatsdateien (PKCS#12)");
   gtk_file_filter_add_pattern(filter, "*.p12");
   gtk_file_filter_add_pattern(filter, "*.pfx");
   gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
-  std::optional<std::string> path;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-    if (gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))) {
-      path = file;
-      g_free(file);
-    }
-  }
-  g_object_unref(chooser);
-  return path;
+  g_signal_connect(chooser, "response", G_CALLBACK(on_file_picked), dialog);
+  g_object_set_data_full(G_OBJECT(dialog), "verdanta-file-chooser", chooser, [](gpointer data) {
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(data));
+    g_object_unref(data);
+  });
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
 void on_certificate_response(GtkDialog* dialog, gint response, gpointer list) {
@@ -103,16 +115,8 @@ void on_certificate_response(GtkDialog* dialog, gint response, gpointer list) {
     const auto* uri = static_cast<const char*>(g_object_get_data(G_OBJECT(row), "verdanta-uri"));
     asking.answer(ClientCertificateChoice{ClientCertificateChoice::Source::token, uri});
   } else if (response == kFromFile) {
-    // The file chooser runs its own loop, in which the request may end and take the dialog.
-    g_object_ref(dialog);
-    const auto path = pick_file(GTK_WINDOW(dialog));
-    const bool open = asking.done != nullptr;
-    if (open && path) {
-      asking.answer(ClientCertificateChoice{ClientCertificateChoice::Source::file, *path});
-      gtk_widget_destroy(GTK_WIDGET(dialog));
-    }
-    g_object_unref(dialog);
-    return;  // without a file, back to the list
+    pick_file(GTK_WIDGET(dialog));
+    return;
   }
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }

@@ -2,7 +2,6 @@
 // a software token of this process's own (its store in a temporary folder), which the system's
 // PKCS#11 module list offers. Runs inside run-in-test-world.sh, which trusts the test CA.
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -87,16 +86,12 @@ class ClientCertificateWindow : public ServerWindowFixture {
     start_shell();
   }
 
-  // The profile's server window at `path`, whose load waits on the dialogs; `before` runs once
-  // the data folder is known.
-  void start_window(const std::function<void()>& before = {}, const std::string& path = "/") {
+  // The profile's server window at `path`, whose load waits on the dialogs.
+  void start_window(const std::string& path = "/") {
     const profiles::Profile profile{kId, "Büro", "green", origin_, ""};
     auto settings = server_window_settings(*shell_, profile, folder_ / "data");
     ASSERT_TRUE(settings);
     data_folder_ = settings.value().data_folder;
-    if (before) {
-      before();
-    }
     settings.value().address = origin_ + path;
     ASSERT_TRUE(shell_->create_window(*settings).ok());
   }
@@ -243,19 +238,40 @@ TEST_F(ClientCertificateWindow, WrongPinAskedAgainAndCancelledShowsWhyAndTheWind
   wait_for_server_page();
 }
 
-TEST_F(ClientCertificateWindow, KeptCertificateFileAsksForItsPasswordUntilItIsRight) {
-  ClientCertificateChoices kept;
-  ASSERT_TRUE(kept.set("server.example",
-                       {ClientCertificateChoice::Source::file, (world / "anna.p12").string()}));
-  start_window([&] {
-    fs::create_directories(data_folder_);
-    ASSERT_TRUE(save_client_certificates(client_certificates_file(data_folder_), kept).ok());
-  });
+// The file is picked in the chooser, its password asked until it is right, and after a restart
+// only the password is asked.
+TEST_F(ClientCertificateWindow, CertificateFileAsksForItsPasswordUntilItIsRight) {
+  const auto file = (world / "anna.p12").string();
+  start_window();
+  GtkDialog* chooser = wait_for_dialog(kChooserTitle);
+  ASSERT_NE(chooser, nullptr);
+  GtkWidget* from_file = gtk_dialog_get_widget_for_response(chooser, 1);
+  ASSERT_NE(from_file, nullptr);
+  ASSERT_TRUE(pump_until([&] { return gtk_widget_is_sensitive(from_file); }));
+  gtk_button_clicked(GTK_BUTTON(from_file));
+  GtkDialog* files = wait_for_dialog("Zertifikatsdatei wählen");
+  ASSERT_NE(files, nullptr);
+  ASSERT_TRUE(GTK_IS_FILE_CHOOSER(files));
+  gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(files), file.c_str());
+  ASSERT_TRUE(pump_until([&] {
+    gchar* picked = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(files));
+    const bool done = picked != nullptr && file == picked;
+    g_free(picked);
+    return done;
+  }));
+  gtk_dialog_response(files, GTK_RESPONSE_ACCEPT);
+
   const auto question = certificate_password_question("anna.p12");
   give_secret(question, "falsch");
   give_secret(question, kPassword, wrong_password_text());
   wait_for_server_page();
-  EXPECT_EQ(kept_choices().find(kPassword), std::string::npos);
+  EXPECT_EQ(kept_choices(), "server.example file " + file + "\n");
+
+  const long before = signed_in_requests();
+  restart();
+  give_secret(question, kPassword);
+  ASSERT_TRUE(pump_until([&] { return signed_in_requests() > before; }));
+  EXPECT_EQ(dialog_titled(kChooserTitle), nullptr);
 }
 
 // The choice is listed beside the site's decisions and forgotten with them: its line's own
@@ -295,7 +311,7 @@ TEST_F(ClientCertificateWindow, ResetForgetsTheChoice) {
 }
 
 TEST_F(ClientCertificateWindow, ForeignFrameGetsNoDialogAndNoCertificate) {
-  start_window({}, "/iframe");
+  start_window("/iframe");
   choose_the_token_certificate();
   give_secret(certificate_pin_question("Testkarte"), kPin);
   wait_for_server_page("/iframe");
