@@ -272,9 +272,11 @@ gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* reque
   }
   const char* host = webkit_authentication_request_get_host(request);
   auto pending = std::make_shared<Pending>(request, view, choices, host ? host : "");
+  // Weak: the request must not keep alive what holds a reference to it.
   g_signal_connect_data(
-      request, "cancelled", G_CALLBACK(on_request_cancelled), new PendingPtr(pending),
-      [](gpointer data, GClosure*) { delete static_cast<PendingPtr*>(data); }, GConnectFlags(0));
+      request, "cancelled", G_CALLBACK(on_request_cancelled), new std::weak_ptr<Pending>(pending),
+      [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Pending>*>(data); },
+      GConnectFlags(0));
   if (scheme == WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_PIN_REQUESTED) {
     ask_pin(pending);
   } else if (const auto in_use = choices->in_use.find(pending->host);

@@ -310,6 +310,19 @@ TEST_F(ClientCertificateWindow, ResetForgetsTheChoice) {
   }
 }
 
+// A load that stops while the user is asked takes its dialog along; the window goes on.
+TEST_F(ClientCertificateWindow, StoppedLoadTakesItsDialogAlong) {
+  start_window();
+  ASSERT_NE(wait_for_dialog(kChooserTitle), nullptr);
+  webkit_web_view_stop_loading(view());
+  EXPECT_TRUE(pump_until([&] { return dialog_titled(kChooserTitle) == nullptr; }));
+  // Nothing was committed, so there is nothing to reload.
+  webkit_web_view_load_uri(view(), (origin_ + "/").c_str());
+  choose_the_token_certificate();
+  give_secret(certificate_pin_question("Testkarte"), kPin);
+  wait_for_server_page();
+}
+
 TEST_F(ClientCertificateWindow, ForeignFrameGetsNoDialogAndNoCertificate) {
   start_window("/iframe");
   choose_the_token_certificate();
