@@ -20,7 +20,8 @@ constexpr auto kPassword = "Zertifikat!";
 // The token and a PKCS#12 file of the same certificate, issued by the test CA; made in main()
 // before the web engine's network process first reads SOFTHSM2_CONF.
 fs::path world;
-std::string token_problem;  // what could not be made, for the tests to name
+std::string
+    token_problem;  // the tool that failed, for the tests to name (its command holds the PIN)
 
 bool run(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
@@ -53,8 +54,6 @@ void make_token() {
                       quoted(world / "client.ext") + " -out " + quoted(certificate)},
       {"openssl",
        "openssl pkcs8 -topk8 -nocrypt -in " + quoted(key) + " -out " + quoted(world / "client.p8")},
-      {"openssl", "openssl x509 -in " + quoted(certificate) + " -outform der -out " +
-                      quoted(world / "client.der")},
       {"openssl", "openssl pkcs12 -export -in " + quoted(certificate) + " -inkey " + quoted(key) +
                       " -name anna -passout pass:" + kPassword + " -out " +
                       quoted(world / "anna.p12")},
@@ -62,15 +61,13 @@ void make_token() {
                             std::string(kPin) + " --so-pin 12345678"},
       {"softhsm2-util", "softhsm2-util --import " + quoted(world / "client.p8") +
                             " --token Testkarte --label anna --id 01 --pin " + kPin},
-      {"pkcs11-tool",
-       "pkcs11-tool --module /usr/lib/x86_64-linux-gnu/softhsm/libsofthsm2.so"
-       " --token-label Testkarte --login --pin " +
-           std::string(kPin) + " --write-object " + quoted(world / "client.der") +
-           " --type cert --id 01 --label anna"},
+      {"p11tool", "GNUTLS_PIN=" + std::string(kPin) +
+                      " p11tool --login --write --load-certificate " + quoted(certificate) +
+                      " --label anna --id 01 pkcs11:token=Testkarte"},
   };
   for (const auto& [tool, command] : steps) {
     if (!run(command)) {
-      token_problem = tool + " (" + command + ")";
+      token_problem = tool + " (a step of making the test token failed)";
       return;
     }
   }
