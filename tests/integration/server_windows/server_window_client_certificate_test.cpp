@@ -20,8 +20,8 @@ constexpr auto kPassword = "Zertifikat!";
 // The token and a PKCS#12 file of the same certificate, issued by the test CA; made in main()
 // before the web engine's network process first reads SOFTHSM2_CONF.
 fs::path world;
-std::string
-    token_problem;  // the tool that failed, for the tests to name (its command holds the PIN)
+// The tool that failed, for the tests to name; not its command, which holds the PIN.
+std::string token_problem;
 
 bool run(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
