@@ -1,7 +1,9 @@
 #include "backends/gtk/client_certificate_request.hpp"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "backends/gtk/client_certificate_dialog.hpp"
@@ -134,6 +136,32 @@ void remember(Pending& pending, const ClientCertificateChoice& choice) {
   }
 }
 
+// Runs `work` on a worker thread, then `done` with what it made on the UI thread: the token
+// modules may wait on a card reader.
+template <typename Made>
+void off_the_ui_thread(std::function<Made()> work, std::function<void(Made)> done) {
+  struct Job {
+    std::function<Made()> work;
+    std::function<void(Made)> done;
+    std::optional<Made> made;
+  };
+  GTask* task = g_task_new(
+      nullptr, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer) {
+        auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
+        job->done(std::move(*job->made));
+      },
+      nullptr);
+  g_task_set_task_data(task, new Job{std::move(work), std::move(done), std::nullopt},
+                       [](gpointer job) { delete static_cast<Job*>(job); });
+  g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
+    auto* job = static_cast<Job*>(data);
+    job->made = job->work();
+    g_task_return_boolean(running, TRUE);
+  });
+  g_object_unref(task);
+}
+
 void choose(const PendingPtr& pending);
 
 void use_file(const PendingPtr& pending, const ClientCertificateChoice& choice,
@@ -176,51 +204,50 @@ void use(const PendingPtr& pending, const ClientCertificateChoice& choice) {
     return;
   }
   const auto key = window_rules::private_key_uri(choice.location);
-  GTlsCertificate* certificate =
-      key ? g_tls_certificate_new_from_pkcs11_uris(choice.location.c_str(), key->c_str(), nullptr)
-          : nullptr;
-  if (certificate == nullptr) {
+  if (!key) {
     choose(pending);
     return;
   }
-  pending->choices->token_of.insert_or_assign(pending->host,
-                                              window_rules::token_label(choice.location));
-  remember(*pending, choice);
-  answer(*pending, certificate);
-  g_object_unref(certificate);
+  off_the_ui_thread<GTlsCertificate*>(
+      [certificate = choice.location, key = *key] {
+        return g_tls_certificate_new_from_pkcs11_uris(certificate.c_str(), key.c_str(), nullptr);
+      },
+      [pending, choice](GTlsCertificate* certificate) {
+        if (certificate == nullptr) {
+          choose(pending);
+          return;
+        }
+        pending->choices->token_of.insert_or_assign(pending->host,
+                                                    window_rules::token_label(choice.location));
+        remember(*pending, choice);
+        answer(*pending, certificate);
+        g_object_unref(certificate);
+      });
 }
 
-void on_listed(GObject*, GAsyncResult* result, gpointer data) {
-  auto* owned = static_cast<PendingPtr*>(data);
-  const PendingPtr pending = *owned;
-  delete owned;
-  auto* certificates = static_cast<std::vector<TokenCertificate>*>(
-      g_task_propagate_pointer(G_TASK(result), nullptr));
+void show_list(const PendingPtr& pending, const std::vector<TokenCertificate>& certificates) {
   if (pending->view == nullptr) {
     refuse(*pending);
-  } else if (!pending->ended) {
-    pending->dialog = ask_for_certificate(window_of(*pending), pending->host, *certificates,
-                                          [pending](std::optional<ClientCertificateChoice> choice) {
-                                            pending->dialog = nullptr;
-                                            if (!choice || pending->ended) {
-                                              refuse(*pending);
-                                            } else {
-                                              use(pending, *choice);
-                                            }
-                                          });
+    return;
   }
-  delete certificates;
+  if (pending->ended) {
+    return;
+  }
+  pending->dialog = ask_for_certificate(window_of(*pending), pending->host, certificates,
+                                        [pending](std::optional<ClientCertificateChoice> choice) {
+                                          pending->dialog = nullptr;
+                                          if (!choice || pending->ended) {
+                                            refuse(*pending);
+                                          } else {
+                                            use(pending, *choice);
+                                          }
+                                        });
 }
 
-// The modules may wait on a card reader, so they are asked off the UI thread.
 void choose(const PendingPtr& pending) {
-  GTask* task = g_task_new(nullptr, nullptr, on_listed, new PendingPtr(pending));
-  g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer, GCancellable*) {
-    g_task_return_pointer(
-        running, new std::vector<TokenCertificate>(list_token_certificates()),
-        [](gpointer list) { delete static_cast<std::vector<TokenCertificate>*>(list); });
-  });
-  g_object_unref(task);
+  off_the_ui_thread<std::vector<TokenCertificate>>(
+      list_token_certificates,
+      [pending](std::vector<TokenCertificate> certificates) { show_list(pending, certificates); });
 }
 
 void ask_pin(const PendingPtr& pending) {
