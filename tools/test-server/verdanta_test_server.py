@@ -473,8 +473,6 @@ def main():
     if args.require_client_certificate:
         context.verify_mode = ssl.CERT_REQUIRED
         context.load_verify_locations(args.require_client_certificate)
-        # A resumed session skips the certificate request: every connection shows its own.
-        context.num_tickets = 0
     server = Server(
         (args.bind, args.port), context, Settings(args.config), RequestLog(args.log), ""
     )

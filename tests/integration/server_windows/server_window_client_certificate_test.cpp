@@ -2,6 +2,7 @@
 // a software token of this process's own (its store in a temporary folder), which the system's
 // PKCS#11 module list offers. Runs inside run-in-test-world.sh, which trusts the test CA.
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -79,7 +80,7 @@ class ClientCertificateWindow : public ServerWindowFixture {
     if (!token_problem.empty()) {
       VERDANTA_MISSING(token_problem);
     }
-    origin_ = "https://server.example:" + std::to_string(demanding_.port());
+    origin_ = "https://server.example:" + std::to_string(demanding_->port());
     start_shell();
   }
 
@@ -93,8 +94,12 @@ class ClientCertificateWindow : public ServerWindowFixture {
     ASSERT_TRUE(shell_->create_window(*settings).ok());
   }
 
+  // A new program against a new server of the same host: the engine could resume a TLS session
+  // of the old server without being asked for a certificate, never one of the new.
   void restart() {
     shell_.reset();
+    demanding_ = demanding_server();
+    origin_ = "https://server.example:" + std::to_string(demanding_->port());
     start_shell();
     start_window();
   }
@@ -175,7 +180,7 @@ class ClientCertificateWindow : public ServerWindowFixture {
   // The requests for `target` that got through the handshake, whichever host they named.
   long signed_in_requests(std::string_view target = "/") const {
     long count = 0;
-    for (const auto& request : demanding_.requests()) {
+    for (const auto& request : demanding_->requests()) {
       count += request.target == target;
     }
     return count;
@@ -192,7 +197,12 @@ class ClientCertificateWindow : public ServerWindowFixture {
 
   std::string kept_choices() const { return text_of(client_certificates_file(data_folder_)); }
 
-  test::TestServer demanding_{test::Certificate::valid, test::ClientDemand::certificate};
+  static std::unique_ptr<test::TestServer> demanding_server() {
+    return std::make_unique<test::TestServer>(test::Certificate::valid,
+                                              test::ClientDemand::certificate);
+  }
+
+  std::unique_ptr<test::TestServer> demanding_ = demanding_server();
 };
 
 TEST_F(ClientCertificateWindow, TokenCertificateChosenWithPinAndKeptAcrossARestart) {
@@ -205,12 +215,15 @@ TEST_F(ClientCertificateWindow, TokenCertificateChosenWithPinAndKeptAcrossAResta
   EXPECT_NE(kept.find("token=Testkarte"), std::string::npos) << kept;
   EXPECT_EQ(kept.find(kPin), std::string::npos) << "the PIN was stored: " << kept;
   EXPECT_TRUE(gtk_widget_get_visible(site_permissions_button()));
+  // The server closes every connection; the next one is signed in without a question.
+  webkit_web_view_load_uri(view(), (origin_ + "/links").c_str());
+  wait_for_server_page("/links");
+  EXPECT_EQ(dialog_titled(kSecretTitle), nullptr);
 
   // After a restart the kept certificate is used without the list; the PIN is asked again.
-  const long before = signed_in_requests();
   restart();
   give_secret(certificate_pin_question("Testkarte"), kPin);
-  ASSERT_TRUE(pump_until([&] { return signed_in_requests() > before; }));
+  wait_for_server_page();
   EXPECT_EQ(dialog_titled(kChooserTitle), nullptr);
 }
 
@@ -264,10 +277,9 @@ TEST_F(ClientCertificateWindow, CertificateFileAsksForItsPasswordUntilItIsRight)
   wait_for_server_page();
   EXPECT_EQ(kept_choices(), "server.example file " + file + "\n");
 
-  const long before = signed_in_requests();
   restart();
   give_secret(question, kPassword);
-  ASSERT_TRUE(pump_until([&] { return signed_in_requests() > before; }));
+  wait_for_server_page();
   EXPECT_EQ(dialog_titled(kChooserTitle), nullptr);
 }
 
