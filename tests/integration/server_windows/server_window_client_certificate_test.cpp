@@ -33,8 +33,9 @@ std::string quoted(const fs::path& path) {
 }
 
 void make_token() {
-  char pattern[] = "/tmp/verdanta-token-XXXXXX";
-  world = mkdtemp(pattern);
+  // Below TMPDIR, which the test world keeps in memory.
+  std::string pattern = (fs::temp_directory_path() / "verdanta-token-XXXXXX").string();
+  world = mkdtemp(pattern.data());
   const auto ca = fs::path(test::TestServer::ca_file());
   const auto key = world / "client.key";
   const auto certificate = world / "client.pem";
