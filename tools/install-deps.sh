@@ -24,6 +24,8 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   # Makes the short clips that the media tests and the demo play.
   gstreamer1.0-tools
+  # Client certificates: the tokens' module list, and a software token with its tools for the tests.
+  libp11-kit-dev p11-kit-modules softhsm2 gnutls-bin
 )
 # The machine image may bring its own Node.js; take Debian's only when there is none.
 command -v npm >/dev/null || packages+=(nodejs npm)

@@ -35,7 +35,7 @@ std::string certificate_heading(std::string_view host) {
   return "Zertifikat für " + std::string(host);
 }
 
-std::string certificate_question(std::string_view host) {
+std::string store_certificate_question(std::string_view host) {
   return "„" + std::string(host) +
          "“ verlangt ein Zertifikat. Mit welchem möchtest du dich ausweisen?";
 }

@@ -18,8 +18,9 @@ inline constexpr const char* kUseCertificateButton = "Verwenden";
 
 // "Zertifikat für <host>".
 std::string certificate_heading(std::string_view host);
-// What the server at `host` wants, and the question to the user.
-std::string certificate_question(std::string_view host);
+// What the server at `host` wants, and the question to the user, who chooses from the
+// certificates of the system's store.
+std::string store_certificate_question(std::string_view host);
 // One certificate of the choice: its name and who issued it.
 std::string certificate_label(std::string_view name, std::string_view issuer);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "backends/gtk/client_certificate_request.hpp"
 #include "backends/gtk/permission_requests.hpp"
 #include "backends/gtk/question_bar.hpp"
 #include "backends/gtk/quiet_start.hpp"
@@ -86,12 +87,17 @@ void tell_context(Site& site) {
 
 void show_next(Bar& bar);
 
+// The decisions' lines, then the user's sign-in sites, then the certificates chosen for the
+// window's hosts.
 std::vector<std::string> listed(const Site& site) {
   auto labels = site.decisions.labels();
   if (site.sign_in.labels) {
     for (auto& label : site.sign_in.labels()) {
       labels.push_back(std::move(label));
     }
+  }
+  for (auto& line : client_certificate_labels(site.context)) {
+    labels.push_back(std::move(line));
   }
   return labels;
 }
@@ -233,24 +239,34 @@ void attach_permission_bar(GtkHeaderBar* title_bar, GtkBox* content, WebKitWebVi
         if (site->sign_in.forget) {
           site->sign_in.forget(std::nullopt);
         }
+        forget_client_certificates(site->context);
         save(*site);
         restart_pages(*site);
       },
       [site](std::size_t index) {
         const auto decided = site->decisions.decided();
         if (index >= decided.size()) {
-          // A sign-in site: the pages keep what they have, the next sign-in asks again.
-          if (site->sign_in.forget) {
+          const std::size_t sign_in_sites =
+              site->sign_in.labels ? site->sign_in.labels().size() : 0;
+          if (index - decided.size() < sign_in_sites) {
+            // A sign-in site: the pages keep what they have, the next sign-in asks again.
             site->sign_in.forget(index - decided.size());
             save(*site);
+            return;
           }
-          return;
+          forget_client_certificate(site->context, index - decided.size() - sign_in_sites);
+        } else {
+          site->decisions.forget(decided[index]);
         }
-        site->decisions.forget(decided[index]);
         save(*site);
         restart_pages(*site);
       });
   gtk_header_bar_pack_end(title_bar, site->button);
+  watch_client_certificates(site->context, [kept = std::weak_ptr(site)] {
+    if (const auto shown = kept.lock()) {
+      site_permissions_button_update(shown->button, listed(*shown));
+    }
+  });
   site_permissions_button_update(site->button, listed(*site));
   tell_context(*site);
   add_bar(std::move(site), content, view);

@@ -4,6 +4,7 @@
 
 #include "backends/gtk/attention.hpp"
 #include "backends/gtk/authentication_refusal.hpp"
+#include "backends/gtk/client_certificate_request.hpp"
 #include "backends/gtk/command_bridge.hpp"
 #include "backends/gtk/context_menu.hpp"
 #include "backends/gtk/download_consent.hpp"
@@ -21,6 +22,7 @@
 #include "backends/gtk/view_keys.hpp"
 #include "backends/gtk/web_notifications.hpp"
 #include "backends/gtk/web_window_private.hpp"
+#include "window_rules/client_certificate_choice.hpp"
 #include "window_rules/site_decisions_file.hpp"
 #include "window_rules/view_policy.hpp"
 
@@ -95,6 +97,7 @@ void guard_view(WebWindowPrivate& self, WebKitWebView* view, ViewStart start) {
   watch_frames(view, self.server_origin);
   attach_download_consent(view);
   attach_permission_refusal(view);
+  attach_client_certificate_request(view);  // before the refusal, which would cancel its requests
   attach_authentication_refusal(view, self.label);
   attach_fullscreen_guard(view, self.server_origin);
   attach_print_guard(view, self.server_origin.has_value());
@@ -139,6 +142,8 @@ Result<WebWindow*> WebWindow::open(const WindowSettings& settings, WindowEnviron
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(self->view), TRUE, TRUE, 0);
   attach_context_menu(self->view, self->server_origin.has_value());
   if (self->server_origin) {
+    keep_client_certificates(webkit_web_view_get_context(self->view),
+                             window_rules::client_certificates_file(settings.data_folder));
     attach_view_keys(GTK_WINDOW(self->window), GTK_BOX(box), self->view, settings.data_folder);
     attach_permission_bar(
         GTK_HEADER_BAR(self->header_bar), GTK_BOX(box), self->view, *self->server_origin,

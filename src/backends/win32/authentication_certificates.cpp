@@ -6,7 +6,7 @@
 #include "backends/win32/certificate_choice_dialog.hpp"
 #include "backends/win32/com_callback.hpp"
 #include "url/url.hpp"
-#include "window_rules/same_server_rule.hpp"
+#include "window_rules/client_certificate_choice.hpp"
 #include "window_rules/sign_in_texts.hpp"
 
 namespace verdanta::shell::win32 {
@@ -19,9 +19,11 @@ using ClientCertificateRequested =
 
 using Certificates = std::vector<std::shared_ptr<ICoreWebView2ClientCertificate>>;
 
-// Whether the host that asks is the window's server itself, not a proxy on the way.
-bool asked_by_server(ICoreWebView2ClientCertificateRequestedEventArgs* args,
-                     const std::optional<std::string>& origin, std::string& host) {
+// Whether the host that asks may be answered in the page `view` shows, and is not a proxy on
+// the way.
+bool asked_by_page(ICoreWebView2* view, ICoreWebView2ClientCertificateRequestedEventArgs* args,
+                   const std::optional<std::string>& origin, const FrameNotes& frames,
+                   std::string& host) {
   wchar_t* text = nullptr;
   const auto asking = take_string(args->get_Host(&text), text);
   int port = 0;
@@ -32,7 +34,8 @@ bool asked_by_server(ICoreWebView2ClientCertificateRequestedEventArgs* args,
   }
   const auto parsed = url::parse("https://" + *asking + ":" + std::to_string(port) + "/");
   host = *asking;
-  return parsed && window_rules::is_same_server(*parsed, *origin);
+  return parsed &&
+         window_rules::may_ask_for_client_certificate(parsed->origin(), shown_page(view, frames));
 }
 
 Certificates trusted_certificates(ICoreWebView2ClientCertificateRequestedEventArgs* args) {
@@ -63,7 +66,9 @@ std::string label_of(ICoreWebView2ClientCertificate* certificate) {
 }  // namespace
 
 Result<void> answer_client_certificates(HWND owner, ICoreWebView2* view, const ViewRules& rules,
-                                        const ViewServices& services, EventTokens& tokens) {
+                                        const ViewServices& services,
+                                        std::shared_ptr<const FrameNotes> frames,
+                                        EventTokens& tokens) {
   ComReference<ICoreWebView2_5> asking_view;
   if (auto got = checked(
           view->QueryInterface(IID_ICoreWebView2_5, reinterpret_cast<void**>(asking_view.put())));
@@ -71,12 +76,12 @@ Result<void> answer_client_certificates(HWND owner, ICoreWebView2* view, const V
     return got;
   }
   ComReference<ClientCertificateRequested> requested(ClientCertificateRequested::make(
-      [owner, origin = rules.server_origin, &services](
-          ICoreWebView2*, ICoreWebView2ClientCertificateRequestedEventArgs* args) {
+      [owner, origin = rules.server_origin, frames, &services](
+          ICoreWebView2* sender, ICoreWebView2ClientCertificateRequestedEventArgs* args) {
         // Handled without a selection: the request goes on without a certificate.
         args->put_Handled(TRUE);
         std::string host;
-        if (!asked_by_server(args, origin, host)) {
+        if (!asked_by_page(sender, args, origin, *frames, host)) {
           return S_OK;
         }
         Certificates certificates = trusted_certificates(args);

@@ -48,7 +48,7 @@ std::optional<std::size_t> ask_certificate(HWND owner, const std::string& host,
   using platform::wide_from_utf8;
   DialogTemplate dialog(wide_from_utf8(window_rules::certificate_heading(host)), 260, 150);
   dialog.add(kStaticClass, SS_LEFT | SS_NOPREFIX, kQuestion, 10, 8, 240, 20,
-             wide_from_utf8(window_rules::certificate_question(host)));
+             wide_from_utf8(window_rules::store_certificate_question(host)));
   dialog.add(kListBoxClass, LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
              kCertificateList, 10, 32, 240, 84, L"");
   dialog.add(kButtonClass, BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 120, 126, 62, 14,

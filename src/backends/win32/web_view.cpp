@@ -213,7 +213,7 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + answered.error()));
     return S_OK;
   }
-  if (auto answered = answer_client_certificates(window_, view_.get(), rules_, services_, tokens_);
+  if (auto answered = answer_client_certificates(window_, view_.get(), rules_, services_, frames_, tokens_);
       !answered) {
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + answered.error()));
     return S_OK;

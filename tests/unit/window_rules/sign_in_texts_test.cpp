@@ -10,7 +10,7 @@ namespace {
 
 TEST(SignInTexts, CertificateChoiceNamesHostAndIssuer) {
   EXPECT_EQ(certificate_heading("server.example"), "Zertifikat für server.example");
-  EXPECT_EQ(certificate_question("server.example"),
+  EXPECT_EQ(store_certificate_question("server.example"),
             "„server.example“ verlangt ein Zertifikat. Mit welchem möchtest du dich ausweisen?");
   // Names come from the certificates, which anyone can issue: no line breaks in the list.
   EXPECT_EQ(certificate_label("Alice\nAdmin", "CN=Team CA"),
