@@ -14,7 +14,8 @@ standin=$2
 trust_root=$3
 linux_probe=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/verdanta-links.XXXXXX")
+# A space in the program's path, which the registered command must quote.
+work=$(mktemp -d "${TMPDIR:-/tmp}/verdanta links.XXXXXX")
 . "$(dirname "$0")/test_servers.sh"
 if ! [ -x "$linux_probe" ]; then
   echo "the Linux build's bridge_answer_probe is missing ($linux_probe): build the Linux tree first" >&2
