@@ -55,9 +55,10 @@ actions=$work/actions.txt
 : >"$actions"
 export WEBVIEW2_STANDIN_JOURNAL=$(windows_path "$journal")
 export WEBVIEW2_STANDIN_ACTIONS=$(windows_path "$actions")
-# Waits up to ten seconds for a line of the journal that starts with $1.
+# Waits for a line of the journal that holds $1, up to a ceiling that only a failure reaches: a
+# loaded machine makes Wine's first starts and the server check slow.
 wait_for() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     [ -f "$journal" ] && grep -qF -- "$1" "$journal" && return 0
     sleep 0.1
   done
