@@ -122,7 +122,10 @@ void SingleInstance::listen(std::function<void(std::string message)> on_hand_ove
     first_pipe_ = nullptr;
     while (pipe != INVALID_HANDLE_VALUE) {
       std::string message;
-      if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+      // A later start that connected before the wait, or even wrote and left, is read all the
+      // same: what it wrote stays in the pipe until read.
+      if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED ||
+          GetLastError() == ERROR_NO_DATA) {
         char buffer[4096];
         DWORD got = 0;
         for (;;) {
