@@ -117,11 +117,12 @@ wait_for "view 1: cancelled https://other.example/" || refused=$?
 check "a foreign address without a gesture is refused" '[ "$refused" -eq 0 ]'
 
 second=0
-"$WINE" "$work/verdanta.exe" "verdanta:$origin/mail/4711" >"$work/second.out" \
+# A path beyond any single-byte code page, handed over and navigated to as the text it is.
+"$WINE" "$work/verdanta.exe" "verdanta:$origin/mail/4711/Ελλάδα" >"$work/second.out" \
   2>"$work/second.err" || second=$?
 check "the second start ends with 0" '[ "$second" -eq 0 ]'
 went=0
-wait_for "view 1: Navigate $origin/mail/4711" || went=$?
+wait_for "view 1: Navigate $origin/mail/4711/%CE%95%CE%BB%CE%BB%CE%AC%CE%B4%CE%B1" || went=$?
 check "the profile's window goes to the handed-over address" '[ "$went" -eq 0 ]'
 check "no other window was made" '! grep -q "^view 2: " "$journal"'
 check "the first says nothing on its error output" '! [ -s "$work/first.err" ]'
