@@ -13,14 +13,11 @@
 #include "platform/hand_over.hpp"
 #include "platform/windows/link_scheme.hpp"
 #include "platform/windows/single_instance.hpp"
+#include "platform/windows/wide_text.hpp"
 #include "window_rules/link_address.hpp"
 
 namespace verdanta {
 namespace {
-
-std::wstring wide(std::string_view ascii) {
-  return std::wstring(ascii.begin(), ascii.end());
-}
 
 std::filesystem::path this_program() {
   std::wstring path(MAX_PATH, L'\0');
@@ -39,8 +36,9 @@ std::filesystem::path this_program() {
 void register_links() {
   const std::string_view scheme =
       window_rules::kLinkScheme.substr(0, window_rules::kLinkScheme.size() - 1);
-  if (auto registered =
-          platform::register_link_scheme(wide(scheme), wide(config::kProgramName), this_program());
+  if (auto registered = platform::register_link_scheme(
+          platform::wide_from_utf8(scheme), platform::wide_from_utf8(config::kProgramName),
+          this_program());
       !registered) {
     std::cerr << registered.error() << '\n';
   }
@@ -56,7 +54,8 @@ class Win32FirstInstance final : public FirstInstance {
     // The system groups the windows and notifications under the application id, the one the
     // installer's Start-menu shortcut carries, however the program was started. Without it they
     // only fall under an id derived from the program's path.
-    (void)SetCurrentProcessExplicitAppUserModelID(wide(config::kApplicationId).c_str());
+    (void)SetCurrentProcessExplicitAppUserModelID(
+        platform::wide_from_utf8(config::kApplicationId).c_str());
     auto loader = shell::win32::WebView2Loader::load();
     if (!loader) {
       return fail(loader.error());
@@ -83,7 +82,7 @@ class Win32FirstInstance final : public FirstInstance {
 Result<std::unique_ptr<FirstInstance>> claim_first_instance(
     const std::vector<std::string>& command_line, const std::optional<std::string>& open_address) {
   auto instance = platform::SingleInstance::claim(
-      wide(config::kApplicationId),
+      platform::wide_from_utf8(config::kApplicationId),
       platform::encode_hand_over({command_line, std::nullopt, open_address}));
   if (!instance) {
     return fail(instance.error());
