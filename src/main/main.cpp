@@ -9,6 +9,7 @@
 #include "main/diagnostics.hpp"
 #include "main/start_up.hpp"
 #include "platform/private_folder.hpp"
+#include "platform/program_arguments.hpp"
 #include "profiles/policy_reading.hpp"
 
 // Only the build tree's test variant lets WebKitWebDriver drive the selection window; the
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   verdanta::platform::keep_new_files_private();
   // System error texts follow the user's language, also in the diagnostics that start no GTK.
   std::setlocale(LC_ALL, "");
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = verdanta::platform::program_arguments(argc, argv);
   auto line = verdanta::parse_command_line(arguments, kAutomationBuiltIn);
   if (!line) {
     std::cerr << line.error() << '\n';

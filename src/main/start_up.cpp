@@ -1,7 +1,5 @@
 #include "main/start_up.hpp"
-#include "base/config.hpp"
 
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -15,8 +13,6 @@
 #include "main/program_shell.hpp"
 #include "main/start_up_trace.hpp"
 #include "platform/app_folders.hpp"
-#include "platform/linux/single_instance.hpp"
-#include "platform/private_folder.hpp"
 #include "state/app_state.hpp"
 #include "window_rules/selection_window.hpp"
 
@@ -37,17 +33,6 @@ int start_failure(const std::string& detail) {
   return 1;
 }
 
-// The lock and socket of the single-instance facility live in a private folder of ours in the
-// session's runtime folder, which ends with the login session; without one, in the roaming
-// folder.
-Result<std::filesystem::path> instance_folder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && std::filesystem::path(runtime).is_absolute()) {
-    return std::filesystem::path(runtime) / config::kApplicationId;
-  }
-  return platform::roaming_folder();
-}
-
 // Opens an address from the command line or a later start, from the command runtime; for the
 // UI thread, which must not wait for itself. A refusal is written to the standard error stream.
 void open_link_later(shell::ProgramShell& shell, Running& running, std::string address) {
@@ -60,7 +45,7 @@ void open_link_later(shell::ProgramShell& shell, Running& running, std::string a
 }
 
 // Set-up on the UI thread: folders, profiles, policy, start values, state, selection window.
-Result<void> set_up(shell::ProgramShell& shell, Running& running, int hand_over_socket,
+Result<void> set_up(shell::ProgramShell& shell, Running& running,
                     const std::optional<std::string>& open_address) {
   auto loaded = load_app();
   if (!loaded) {
@@ -87,14 +72,13 @@ Result<void> set_up(shell::ProgramShell& shell, Running& running, int hand_over_
   // A later start brings the selection window forward, or opens the address it brought, from
   // the command runtime.
   const auto data_folder = local;
-  shell.watch_hand_over(hand_over_socket,
-                        [&shell, &running, data_folder](std::optional<std::string> address) {
-                          if (address) {
-                            open_link_later(shell, running, std::move(*address));
-                          } else {
-                            window_rules::show_selection_window_later(shell, data_folder);
-                          }
-                        });
+  shell.receive_hand_overs([&shell, &running, data_folder](std::optional<std::string> address) {
+    if (address) {
+      open_link_later(shell, running, std::move(*address));
+    } else {
+      window_rules::show_selection_window_later(shell, data_folder);
+    }
+  });
   return {};
 }
 
@@ -102,20 +86,11 @@ Result<void> set_up(shell::ProgramShell& shell, Running& running, int hand_over_
 
 int run_client(const CommandLine& line, const std::vector<std::string>& command_line) {
   trace_start_up("start");
-  auto folder = instance_folder();
-  if (!folder) {
-    return start_failure(folder.error());
-  }
-  if (auto made = platform::make_private_folder(*folder); !made) {
-    return start_failure(made.error());
-  }
-  auto instance = platform::claim_single_instance(
-      *folder, std::string(config::kApplicationId),
-      {command_line, platform::activation_token_from_environment(), line.open_address});
+  auto instance = claim_first_instance(command_line, line.open_address);
   if (!instance) {
     return start_failure(instance.error());
   }
-  if (!instance->has_value()) {
+  if (*instance == nullptr) {
     return 0;  // handed over to the running process
   }
   trace_start_up("single instance");
@@ -124,8 +99,9 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
     return start_failure(roaming.error());
   }
 
+  // Declared before the shell, so that they outlive it: the commands it runs reach them.
   Running running;
-  auto shell = make_program_shell(*roaming / kWindowStateFileName, line.automation);
+  auto shell = (*instance)->make_shell(*roaming / kWindowStateFileName, line.automation);
   if (!shell) {
     return start_failure(shell.error());
   }
@@ -137,14 +113,13 @@ int run_client(const CommandLine& line, const std::vector<std::string>& command_
                                   caller_label};
         return answer_bridge_call(call_json, context);
       });
-  auto ran = program_shell.run([&] {
-    return set_up(program_shell, running, (*instance)->listening_socket(), line.open_address);
-  });
+  auto ran = program_shell.run([&] { return set_up(program_shell, running, line.open_address); });
   if (!ran) {
     return start_failure(ran.error());
   }
-  // The shell goes first, its commands finished; then the clean-up stops its threads, and what
-  // they left stays pending for the next start.
+  // The shell has quit, its commands finished; it goes first, then the clean-up stops its
+  // threads (what they left stays pending for the next start), then the state, and last the
+  // hold on the single instance.
   return 0;
 }
 

@@ -1,6 +1,7 @@
-# The Windows program: the same entry and diagnostics; the client runs on the Win32 shell.
+# The Windows program: the same entry, diagnostics and start-up; the client runs on the Win32 shell.
 add_library(verdanta_start_up STATIC app_loading.cpp bridge_calls.cpp command_line.cpp diagnostics.cpp
-                                     embedded_assets.cpp start_up_win32.cpp)
+                                     embedded_assets.cpp program_shell_win32.cpp start_up.cpp
+                                     start_up_trace.cpp)
 target_link_libraries(verdanta_start_up
   PUBLIC verdanta_app_state verdanta_commands verdanta_check
   PRIVATE verdanta_backend_win32 verdanta_pages verdanta_window_rules verdanta_platform verdanta_profiles

@@ -235,17 +235,18 @@ class Shell {
 class ProgramShell : public Shell {
  public:
   // On the UI thread: runs `set_up` once the loop is ready, then the loop until the last window
-  // has closed. A failing set-up ends the loop at once; its error is returned.
+  // has closed. A failing set-up ends the loop at once; its error is returned. When it returns
+  // the shell has quit: no later start is received any more, nothing runs on the UI thread, and
+  // the commands still running finish, at the latest when the shell goes, before its other parts;
+  // so what the commands use must outlive the shell.
   virtual Result<void> run(std::function<Result<void>()> set_up) = 0;
   // Answers the command bridge's calls that passed the shell's permission test; runs on the
   // command runtime. Set it before the first window with the bridge opens.
   virtual void set_bridge_handler(BridgeHandler handler) = 0;
-  // Called on the UI thread when a second start has handed over to this process, with the
-  // address it brought to open, if any. Listens on the socket descriptor of the single-instance
-  // facility without ever waiting on a peer; the activation token handed over goes to the next
-  // window shown or created.
-  virtual void watch_hand_over(
-      int listening_socket,
+  // From now on, calls `on_hand_over` on the UI thread for each later start that handed over to
+  // this process, with the address it brought to open, if any. What the shell listens on was
+  // given to it when it was built; it never waits on a peer.
+  virtual void receive_hand_overs(
       std::function<void(std::optional<std::string> open_address)> on_hand_over) = 0;
 };
 

@@ -8,31 +8,7 @@ program=$1
 trust_root=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/verdanta-check.XXXXXX")
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-"$root/tools/test-certs.sh" "$work/certs" >/dev/null
-
-# Starts a test server with certificate NAME; sets $port.
-start_server() {
-  local name=$1
-  /usr/bin/python3 "$root/tools/test-server/verdanta_test_server.py" \
-    --cert "$work/certs/$name.pem" --key "$work/certs/$name.key" \
-    --config "$work/$name.json" --log "$work/$name.log" >"$work/$name.port" 2>/dev/null &
-  pids+=($!)
-  for _ in $(seq 100); do
-    port=$(sed -n 's/^PORT //p' "$work/$name.port")
-    [ -n "$port" ] && return
-    sleep 0.1
-  done
-  echo "test server $name did not start" >&2
-  exit 1
-}
+. "$(dirname "$0")/test_servers.sh"
 
 behave() {
   printf '%s' "$2" >"$work/$1.json.new"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program itself with the stand-in WebView2 runtime beside it, in a folder of the test's own:
 # the selection window comes up with its page from the asset origin and the bridge, and a second
-# start hands over to the first, which brings its window forward.
+# start hands over to the first, which brings its window forward. The first start registers the
+# verdanta: links for the user, where nothing was registered before.
 # Usage: tools/wine-run.sh tests/windows/program_standin_test.sh PACKED/verdanta.exe STAND-IN.dll
 set -euo pipefail
 . "$(dirname "$0")/checks.sh"
@@ -41,6 +42,11 @@ check "the page gets the bridge" \
   'grep -q "^view 0: AddScriptToExecuteOnDocumentCreated" "$journal" &&
    grep -qxF "view 0: IsWebMessageEnabled 1" "$journal"'
 focused=$(grep -c "^view 0: MoveFocus " "$journal" || true)
+command=$("$WINE" reg query 'HKCU\Software\Classes\verdanta\shell\open\command' /ve 2>/dev/null |
+            tr -d '\r' || true)
+work_folder=${work//\//\\}
+check "the links are registered to start this program" \
+  '[[ "$command" == *"REG_SZ    \"Z:$work_folder\\verdanta.exe\" \"%1\"" ]]'
 
 second=0
 "$WINE" "$work/verdanta.exe" >"$work/second.out" 2>"$work/second.err" || second=$?

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One process per logon session: while the first start shows its dialog about the missing
-# WebView2 runtime, a second start hands over to it and ends with 0 at once; the first process
-# then tries to show the selection window, which fails and is reported on its error output only.
+# WebView2 runtime, a second start hands over to it and ends with 0 at once; the first process,
+# still setting up, then fails its start as it would alone (it receives hand-overs only once its
+# selection window is shown) and says so on its error output only.
 # Usage: tools/wine-run.sh tests/windows/single_instance_test.sh PACKED/verdanta.exe dialog_probe.exe
 set -euo pipefail
 . "$(dirname "$0")/checks.sh"
@@ -22,20 +23,16 @@ first=$!
 second=0
 "$WINE" "$program" C:\\somewhere\\file.txt >"$work/second.out" 2>"$work/second.err" ||
   second=$?
-# The hand-over reaches the first process on its listener thread; give it up to ten seconds.
-for _ in $(seq 100); do
-  grep -q "Das Fenster konnte nicht geöffnet werden" "$work/first.err" && break
-  sleep 0.1
-done
-hand_over=$(tr -d '\r' <"$work/first.err")
 "$WINE" "$probe" Verdanta >/dev/null
 status=0
 wait "$first" || status=$?
 first=
+said=$(tr -d '\r' <"$work/first.err")
 
 check "the second start ends with 0" '[ "$second" -eq 0 ]'
 check "the second start says nothing" '! [ -s "$work/second.out" ] && ! [ -s "$work/second.err" ]'
-check "the first process reports the failed showing" \
-  '[[ "$hand_over" == "Das Fenster konnte nicht geöffnet werden: Die Laufzeitumgebung Microsoft Edge WebView2 ist nicht installiert."* ]]'
-check "the first process then ends as a failed start" '[ "$status" -eq 1 ]'
+check "the first process reports its failed start, in one line" \
+  '[[ "$said" == "Verdanta konnte nicht gestartet werden: Das Fenster konnte nicht geöffnet werden: Die Laufzeitumgebung Microsoft Edge WebView2 ist nicht installiert."* ]] &&
+   [ "$(printf "%s\n" "$said" | wc -l)" -eq 1 ]'
+check "the first process ends as a failed start" '[ "$status" -eq 1 ]'
 report

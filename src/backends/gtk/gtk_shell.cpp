@@ -152,6 +152,13 @@ void GtkShell::set_bridge_handler(BridgeHandler handler) {
   parts_->bridge_handler = std::move(handler);
 }
 
+void GtkShell::receive_hand_overs(
+    std::function<void(std::optional<std::string> open_address)> on_hand_over) {
+  if (parts_->options.hand_over_socket >= 0) {
+    watch_hand_over(parts_->options.hand_over_socket, std::move(on_hand_over));
+  }
+}
+
 void GtkShell::watch_hand_over(
     int listening_socket,
     std::function<void(std::optional<std::string> open_address)> on_hand_over) {

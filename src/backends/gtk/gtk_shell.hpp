@@ -27,6 +27,8 @@ struct GtkShellOptions {
   // Removes at start what downloads of earlier runs left behind; only the program's one process
   // of the user may, since no download of its own is under way then.
   bool remove_download_leftovers = false;
+  // The single-instance facility's listening socket, for receive_hand_overs; -1: none.
+  int hand_over_socket = -1;
 };
 
 struct GtkShellParts;
@@ -41,9 +43,12 @@ class GtkShell final : public ProgramShell {
 
   Result<void> run(std::function<Result<void>()> set_up) override;
   void set_bridge_handler(BridgeHandler handler) override;
-  void watch_hand_over(
-      int listening_socket,
+  void receive_hand_overs(
       std::function<void(std::optional<std::string> open_address)> on_hand_over) override;
+  // Listens on `listening_socket` for later starts (see platform/linux/single_instance.hpp);
+  // the activation token handed over goes to the next window shown or created.
+  void watch_hand_over(int listening_socket,
+                       std::function<void(std::optional<std::string> open_address)> on_hand_over);
   Result<void> open_in_default_application(const std::string& address) override;
   void spawn(std::function<void()> task) override;
 

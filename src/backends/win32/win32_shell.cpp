@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/hand_over.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "window_rules/external_opening.hpp"
@@ -59,6 +60,7 @@ Win32Shell::Win32Shell(WebView2Loader loader, std::function<void()> tell_missing
       ui_thread_(GetCurrentThreadId()),
       dispatcher_(dispatcher),
       open_address_(options.open_address ? std::move(options.open_address) : shell_execute),
+      single_instance_(options.single_instance),
       window_state_(std::move(options.window_state_file)) {
   services_.find_asset = std::move(options.find_asset);
   services_.content_security_policy = std::move(options.content_security_policy);
@@ -136,26 +138,47 @@ void Win32Shell::post_to_ui(std::function<void()> task) {
   }
 }
 
-Result<void> Win32Shell::run(const std::function<Result<void>()>& set_up) {
-  if (Result<void> ready = set_up(); !ready) {
-    return ready;
-  }
+Result<void> Win32Shell::run(std::function<Result<void>()> set_up) {
+  Result<void> ready = set_up();
   MSG message;
-  while (!windows_.empty() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+  while (ready && !windows_.empty() && GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  // Tasks posted before the end still run, so that nobody waits for them in vain.
-  const std::lock_guard lock(loop_end_);
-  while (PeekMessageW(&message, dispatcher_, kRunTask, kRunLater, PM_REMOVE)) {
-    if (message.message == kRunTask) {
-      run_task(message.lParam);
-    } else {
-      delete reinterpret_cast<std::function<void()>*>(message.lParam);
+  {
+    // Tasks posted before the end still run, so that nobody waits for them in vain.
+    const std::lock_guard lock(loop_end_);
+    while (PeekMessageW(&message, dispatcher_, kRunTask, kRunLater, PM_REMOVE)) {
+      if (message.message == kRunTask) {
+        run_task(message.lParam);
+      } else {
+        delete reinterpret_cast<std::function<void()>*>(message.lParam);
+      }
     }
+    loop_ended_ = true;
   }
-  loop_ended_ = true;
-  return {};
+  // No later start is received any more: its listener would post to a shell that may go now.
+  if (single_instance_ != nullptr) {
+    single_instance_->stop_listening();
+  }
+  return ready;
+}
+
+void Win32Shell::set_bridge_handler(BridgeHandler handler) {
+  services_.bridge_handler = std::move(handler);
+}
+
+void Win32Shell::receive_hand_overs(
+    std::function<void(std::optional<std::string> open_address)> on_hand_over) {
+  if (single_instance_ == nullptr) {
+    return;
+  }
+  auto handler = std::make_shared<decltype(on_hand_over)>(std::move(on_hand_over));
+  single_instance_->listen([this, handler](std::string message) {
+    post_to_ui([handler, hand_over = platform::decode_hand_over(message)]() mutable {
+      (*handler)(std::move(hand_over.open_address));
+    });
+  });
 }
 
 Win32Shell::Window* Win32Shell::find(std::string_view label) {

@@ -16,6 +16,7 @@
 #include "backends/win32/web_view.hpp"
 #include "backends/win32/webview2_loader.hpp"
 #include "backends/win32/window_placement.hpp"
+#include "platform/windows/single_instance.hpp"
 #include "shell/shell.hpp"
 
 namespace verdanta::shell::win32 {
@@ -30,11 +31,13 @@ struct Win32ShellOptions {
   std::filesystem::path window_state_file;
   // How an address reaches the user's default application: ShellExecuteExW when empty.
   std::function<Result<void>(const std::string& address)> open_address;
+  // What later starts hand over to, for receive_hand_overs; null: none. It outlives the shell.
+  platform::SingleInstance* single_instance = nullptr;
 };
 
 // The Windows shell: Win32 windows, each with one WebView2 view, found by label; every window
 // operation runs on the UI thread, the thread that made the shell and runs its message loop.
-class Win32Shell final : public Shell {
+class Win32Shell final : public ProgramShell {
  public:
   // On the thread that will run the message loop. `tell_missing_runtime` is called, once, when a
   // window cannot be made for want of the WebView2 runtime (the program shows its dialog).
@@ -45,7 +48,10 @@ class Win32Shell final : public Shell {
 
   // Runs `set_up` on the UI thread, then the message loop until the last window has closed.
   // Fails with the set-up's failure.
-  Result<void> run(const std::function<Result<void>()>& set_up);
+  Result<void> run(std::function<Result<void>()> set_up) override;
+  void set_bridge_handler(BridgeHandler handler) override;
+  void receive_hand_overs(
+      std::function<void(std::optional<std::string> open_address)> on_hand_over) override;
 
   // Hands the address over after the current message, never inside the runtime's event
   // handler that asked for it: the system may show its own dialogs or take its time there.
@@ -119,6 +125,7 @@ class Win32Shell final : public Shell {
   bool told_missing_runtime_ = false;
   ViewServices services_;
   std::function<Result<void>(const std::string&)> open_address_;
+  platform::SingleInstance* single_instance_;
   // UI thread only.
   WindowStateFile window_state_;
   // Last, so that it goes first: its workers finish the commands they run while the services

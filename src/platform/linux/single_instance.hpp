@@ -7,32 +7,12 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "platform/hand_over.hpp"
 
 namespace verdanta::platform {
 
-// What a later start tells the first process: its command line, which the first ignores, the
-// token with which the desktop lets the first process raise its window (a Wayland activation
-// token or an X11 start-up notification id), and the address it was started to open, already
-// read with the address rules.
-struct HandOver {
-  std::vector<std::string> command_line;
-  std::optional<std::string> activation_token;
-  std::optional<std::string> open_address = std::nullopt;
-  bool operator==(const HandOver&) const = default;
-};
-
-// The hand-over as sent over the socket: NUL-terminated `name=value` records. A record that a
-// running process of an older version does not know is passed over by it, so each new kind of
-// record is a new name.
-std::string encode_hand_over(const HandOver& hand_over);
-// Reads what encode_hand_over wrote; unknown or unterminated records are passed over.
-HandOver decode_hand_over(std::string_view message);
-
 // The token this process was started with: XDG_ACTIVATION_TOKEN, else DESKTOP_STARTUP_ID.
 std::optional<std::string> activation_token_from_environment();
-
-// A hand-over larger than this is dropped unread.
-inline constexpr std::size_t kHandOverLimit = 64 * 1024;
 
 // The first process of a login session: holds the lock for as long as it lives and listens for
 // later starts on a Unix socket beside the lock file.

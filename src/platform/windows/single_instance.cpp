@@ -4,6 +4,7 @@
 // After windows.h, which it needs.
 #include <sddl.h>
 
+#include "platform/hand_over.hpp"
 #include "platform/os_error_text.hpp"
 
 namespace verdanta::platform {
@@ -115,16 +116,26 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::claim(std::wstring_view 
   return std::unique_ptr<SingleInstance>(new SingleInstance(mutex, pipe, name));
 }
 
-void SingleInstance::listen(std::function<void()> on_hand_over) {
+void SingleInstance::listen(std::function<void(std::string message)> on_hand_over) {
   listener_ = std::thread([this, on_hand_over = std::move(on_hand_over)] {
     HANDLE pipe = first_pipe_;
     first_pipe_ = nullptr;
     while (pipe != INVALID_HANDLE_VALUE) {
-      if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+      std::string message;
+      // A later start that connected before the wait, or even wrote and left, is read all the
+      // same: what it wrote stays in the pipe until read.
+      if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED ||
+          GetLastError() == ERROR_NO_DATA) {
         char buffer[4096];
         DWORD got = 0;
-        while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) ||
-               GetLastError() == ERROR_MORE_DATA) {
+        for (;;) {
+          const BOOL read = ReadFile(pipe, buffer, sizeof buffer, &got, nullptr);
+          if (!read && GetLastError() != ERROR_MORE_DATA) {
+            break;
+          }
+          if (message.size() <= kHandOverLimit) {
+            message.append(buffer, got);
+          }
         }
       }
       DisconnectNamedPipe(pipe);
@@ -132,13 +143,24 @@ void SingleInstance::listen(std::function<void()> on_hand_over) {
       if (stopping_) {
         return;
       }
-      on_hand_over();
+      if (message.size() <= kHandOverLimit) {
+        on_hand_over(std::move(message));
+      }
       pipe = create_pipe(pipe_name_, false);
     }
   });
 }
 
 SingleInstance::~SingleInstance() {
+  stop_listening();
+  if (first_pipe_ != nullptr) {
+    CloseHandle(first_pipe_);
+  }
+  ReleaseMutex(mutex_);
+  CloseHandle(mutex_);
+}
+
+void SingleInstance::stop_listening() {
   stopping_ = true;
   if (listener_.joinable()) {
     // Wakes the listener from its wait for the next start; between two pipe instances it may
@@ -154,11 +176,6 @@ SingleInstance::~SingleInstance() {
     }
     listener_.join();
   }
-  if (first_pipe_ != nullptr) {
-    CloseHandle(first_pipe_);
-  }
-  ReleaseMutex(mutex_);
-  CloseHandle(mutex_);
 }
 
 }  // namespace verdanta::platform

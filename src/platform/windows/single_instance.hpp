@@ -12,8 +12,8 @@
 namespace verdanta::platform {
 
 // One process per logon session: the first one owns a named mutex derived from the application
-// id and listens on a named pipe of its user; a later start hands its command line and working
-// folder over that pipe, lets the first process come to the front, and ends.
+// id and listens on a named pipe of its user; a later start hands its records (see
+// platform/hand_over.hpp) over that pipe, lets the first process come to the front, and ends.
 class SingleInstance {
  public:
   // The first process's claim, or nullptr when the hand-over to a running process was made.
@@ -25,9 +25,11 @@ class SingleInstance {
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
-  // Starts a thread of its own that calls `on_hand_over` for every later start, never on the UI
-  // thread; the destructor stops and joins it. What a later start sends is not looked at.
-  void listen(std::function<void()> on_hand_over);
+  // Starts a thread of its own that calls `on_hand_over` with what each later start sent, never
+  // on the UI thread; a message larger than kHandOverLimit is dropped. stop_listening (or the
+  // destructor) stops and joins it.
+  void listen(std::function<void(std::string message)> on_hand_over);
+  void stop_listening();
 
  private:
   SingleInstance(void* mutex, void* first_pipe, std::wstring pipe_name);

@@ -1,4 +1,5 @@
 // The environment, its controllers and the two functions of the loader that make them.
+#include "scripted_actions.hpp"
 #include "web_view.hpp"
 
 namespace standin {
@@ -187,6 +188,7 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(
   if (!state().runtime_version) {
     return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
   }
+  follow_scripted_actions();
   const std::wstring folder = user_data_folder == nullptr ? L"" : user_data_folder;
   note("environment " + utf8(folder));
   std::vector<std::wstring> schemes = registered_schemes(options);
