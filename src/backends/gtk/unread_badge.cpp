@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "backends/gtk/top_frame_scripts.hpp"
+#include "shell/badge_page_script.hpp"
 #include "url/url.hpp"
 #include "window_rules/unread_count.hpp"
 
@@ -13,32 +14,6 @@ namespace {
 
 constexpr const char* kWorld = "verdanta-badge";
 constexpr const char* kHandlerName = "verdantaBadge";
-
-// Page world, top frame only: the two calls, checked as the engine's own would check them. A
-// count crosses to the relay as text, which needs no cloning across worlds.
-constexpr const char* kPagePart = R"JS((() => {
-  const tell = (count) =>
-    document.dispatchEvent(new CustomEvent('verdanta-badge', { detail: String(count) }));
-  const define = (name, call) => Object.defineProperty(Navigator.prototype, name, {
-    value: call, configurable: true, writable: true, enumerable: true,
-  });
-  define('setAppBadge', function setAppBadge(contents) {
-    if (contents === undefined) {
-      tell(1);  // a badge without a number counts as one
-      return Promise.resolve();
-    }
-    const count = Number(contents);
-    if (!Number.isFinite(count) || count < 0) {
-      return Promise.reject(new TypeError('The badge needs a count of zero or more.'));
-    }
-    tell(Math.floor(count));
-    return Promise.resolve();
-  });
-  define('clearAppBadge', function clearAppBadge() {
-    tell(0);
-    return Promise.resolve();
-  });
-})();)JS";
 
 // Isolated world, top frame only: the page cannot reach the handler itself, and the origin
 // sent is the document's own, which the page's script cannot change.
@@ -129,7 +104,9 @@ void attach_unread_badge(WebKitUserContentManager* content, WebKitWebView* view,
   (new UnreadBadge(content, view, std::move(server_origin), std::move(on_count)))->connect();
   webkit_user_content_manager_register_script_message_handler_in_world(content, kHandlerName,
                                                                        kWorld);
-  add_top_frame_scripts(content, kWorld, kRelayPart, kPagePart);
+  // In the page's world, top frame only.
+  add_top_frame_scripts(content, kWorld, kRelayPart,
+                        badge_page_script(BridgeTransport::document_events).c_str());
 }
 
 }  // namespace verdanta::shell::gtk

@@ -182,6 +182,10 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
       return S_OK;
     }
   }
+  if (auto watched = watch_page_and_processes(); !watched) {
+    finish(fail("Die Webansicht ließ sich nicht einrichten: " + watched.error()));
+    return S_OK;
+  }
   // A popup's view serves the asset origin only once it is the new window: what is set up for
   // WebResourceRequested before put_NewWindow does not hold.
   if (popup_) {
@@ -280,6 +284,12 @@ void WebView::resize(const RECT& client) {
 void WebView::window_moved() {
   if (controller_) {
     controller_->NotifyParentWindowPositionChanged();
+  }
+}
+
+void WebView::window_activated() {
+  if (retry_) {
+    retry_->on_focus();
   }
 }
 

@@ -13,6 +13,8 @@
 
 #include "backends/win32/com_callback.hpp"
 #include "backends/win32/event_tokens.hpp"
+#include "backends/win32/offline_retry_watch.hpp"
+#include "backends/win32/power_signals.hpp"
 #include "backends/win32/view_guards.hpp"
 #include "backends/win32/webview2_loader.hpp"
 #include "base/result.hpp"
@@ -52,6 +54,8 @@ class WebView {
   void focus();
   // Tells the runtime that the window has moved, which its dialogs and accessibility need.
   void window_moved();
+  // The window has come to the foreground: a view long on the offline page tries its server.
+  void window_activated();
   // Hands a script to the page; fails while the view is not made yet.
   Result<void> evaluate_script(std::string_view script);
   std::optional<std::string> current_address() const;
@@ -69,6 +73,9 @@ class WebView {
   HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment);
   HRESULT on_controller(HRESULT result, ICoreWebView2Controller* controller);
   Result<void> add_hooks();
+  // The window's own view of a server window: its unread count, its notifications' call for
+  // attention, its retries from the offline page; every view: recovery from failed processes.
+  Result<void> watch_page_and_processes();
   // Ends the making of the view: a popup gets its view or is refused, then `on_ready_` runs.
   void finish(Result<void> made);
 
@@ -85,6 +92,8 @@ class WebView {
   ComReference<ICoreWebView2Controller> controller_;
   ComReference<ICoreWebView2> view_;
   EventTokens tokens_;
+  std::shared_ptr<OfflineRetryWatch> retry_;
+  std::unique_ptr<PowerSignals> power_;
   // Lets handlers that WebView2 calls after the view has gone do nothing.
   std::shared_ptr<WebView*> self_;
 };

@@ -8,9 +8,11 @@
 #include <memory>
 #include <mutex>
 
+#include "backends/win32/attention.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "window_rules/site_decisions_file.hpp"
+#include "window_rules/unread_count.hpp"
 #include "window_rules/view_policy.hpp"
 
 namespace verdanta::shell::win32 {
@@ -59,6 +61,16 @@ Win32Shell::Win32Shell(WebView2Loader loader, std::function<void()> tell_missing
                                 PendingPopup popup) {
     open_popup(label, environment, std::move(popup));
   };
+  services_.show_unread = [this](const std::string& label, std::int64_t count) {
+    show_unread(label, count);
+  };
+  services_.ask_attention = [this](const std::string& label) {
+    if (Window* window = find(label)) {
+      flash_until_focused(window->frame->handle());
+    }
+  };
+  services_.renew_view = [this](const std::string& label) { renew_view(label); };
+  taskbar_ = TaskbarOverlay::connect();
 }
 
 Result<std::unique_ptr<Win32Shell>> Win32Shell::create(WebView2Loader loader,
@@ -199,6 +211,7 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
   handlers.on_focus = [this, label] {
     if (Window* window = find(label); window != nullptr && window->view) {
       window->view->focus();
+      window->view->window_activated();
     }
   };
   handlers.on_move = [this, label] {
@@ -286,7 +299,7 @@ void Win32Shell::show_window_impl(std::string_view label) {
 void Win32Shell::set_title_impl(std::string_view label, std::string_view title) {
   if (Window* window = find(label)) {
     window->settings.title = title;
-    window->frame->set_title(title);
+    window->frame->set_title(window_rules::title_with_unread(window->unread, title));
     for (const auto& popup : window->popups) {
       popup->frame->set_title(title);
     }
@@ -356,6 +369,41 @@ Result<void> Win32Shell::install_offline_redirect_impl(
     window->offline = OfflineRedirect{std::move(offline_address), std::move(wants_offline_page)};
   }
   return installed;
+}
+
+void Win32Shell::show_unread(const std::string& label, std::int64_t count) {
+  if (Window* window = find(label)) {
+    window->unread = count;
+    window->frame->set_title(window_rules::title_with_unread(count, window->settings.title));
+    if (taskbar_) {
+      taskbar_->show(window->frame->handle(), count);
+    }
+  }
+}
+
+void Win32Shell::renew_view(const std::string& label) {
+  Window* window = find(label);
+  if (window == nullptr) {
+    return;
+  }
+  const std::string address = window->view->current_address().value_or(window->settings.address);
+  auto fresh = WebView::attach(loader_, window->frame->handle(), window->settings.data_folder,
+                               address, window->settings.hooks, window->offline, window->rules,
+                               services_, [this, label](Result<void> ready) {
+                                 Window* renewed = find(label);
+                                 if (!ready && renewed != nullptr) {
+                                   renewed->frame->request_close();
+                                 } else if (renewed != nullptr) {
+                                   renewed->view->focus();
+                                 }
+                               });
+  if (!fresh) {
+    window->frame->request_close();
+    return;
+  }
+  window->unread = 0;
+  show_unread(label, 0);
+  window->view = std::move(fresh).value();
 }
 
 // A popup window: the opener's size, title and colours, no menu; it goes when its page closes it,

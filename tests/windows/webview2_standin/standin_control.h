@@ -44,6 +44,12 @@ void standin_page_requests_permission(int view, const wchar_t* uri, int permissi
                                       BOOL user_initiated);
 void standin_page_starts_download(int view, const wchar_t* uri, const wchar_t* suggested_path);
 void standin_page_closes_window(int view);
+// The page of view `view` sets its title, or shows a notification; a process behind the view
+// fails with COREWEBVIEW2_PROCESS_FAILED_KIND `kind` (after the browser process, the view does
+// nothing any more).
+void standin_page_sets_title(int view, const wchar_t* title);
+void standin_page_shows_notification(int view);
+void standin_process_fails(int view, int kind);
 
 // The views made so far, gone ones included.
 int standin_view_count(void);

@@ -82,7 +82,10 @@ View::View(Environment* environment, HWND parent)
       web_message_received_("WebMessageReceived", id_),
       web_resource_requested_("WebResourceRequested", id_),
       permission_requested_("PermissionRequested", id_),
-      download_starting_("DownloadStarting", id_) {
+      download_starting_("DownloadStarting", id_),
+      document_title_changed_("DocumentTitleChanged", id_),
+      process_failed_("ProcessFailed", id_),
+      notification_received_("NotificationReceived", id_) {
   state().views.push_back(this);
 }
 
@@ -90,8 +93,8 @@ View::~View() {
   state().views[static_cast<std::size_t>(id_)] = nullptr;
 }
 
-void View::implement(ICoreWebView2_4Vtbl& table) {
-  using V = ICoreWebView2_4;
+void View::implement(ViewTable& table) {
+  using V = ViewInterface;
   table.get_Settings = [](V* object, ICoreWebView2Settings** out) {
     return self(object)->settings_.give(out);
   };
@@ -199,6 +202,7 @@ void View::implement(ICoreWebView2_4Vtbl& table) {
                 permission_requested_);
   STANDIN_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler, download_starting_);
 #undef STANDIN_EVENT
+  implement_daily(table);
 }
 
 void View::close() {
