@@ -16,13 +16,28 @@ constexpr const char* kWorld = "verdanta-badge";
 constexpr const char* kHandlerName = "verdantaBadge";
 
 // Isolated world, top frame only: the page cannot reach the handler itself, and the origin
-// sent is the document's own, which the page's script cannot change.
+// sent is the document's own, which the page's script cannot change. Popups share the window's
+// scripts, so a document counts only once the window's own view has called it its own (from
+// outside, in this world); a count told before that is held until then.
 constexpr const char* kRelayPart = R"JS((() => {
   const post = window.webkit.messageHandlers.verdantaBadge;
+  const tell = (detail) => post.postMessage(location.origin + ' ' + detail);
+  let own = false;
+  let held = null;
+  window.verdantaBadgeOwn = () => {
+    if (own) return;
+    own = true;
+    if (held !== null) tell(held);
+    held = null;
+  };
   document.addEventListener('verdanta-badge', (event) => {
-    if (typeof event.detail === 'string') post.postMessage(location.origin + ' ' + event.detail);
+    if (typeof event.detail !== 'string') return;
+    if (own) tell(event.detail);
+    else held = event.detail;
   });
 })();)JS";
+
+constexpr const char* kOwnDocument = "window.verdantaBadgeOwn && window.verdantaBadgeOwn();";
 
 class UnreadBadge {
  public:
@@ -37,6 +52,7 @@ class UnreadBadge {
     g_signal_connect(content_, "script-message-received::verdantaBadge", G_CALLBACK(on_message),
                      this);
     g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "destroy", G_CALLBACK(on_destroy), this);
   }
 
@@ -69,6 +85,14 @@ class UnreadBadge {
       }
     }
     g_free(text);
+  }
+
+  // The relay is there once the document has been parsed far enough; both calls are cheap.
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
+      webkit_web_view_evaluate_javascript(view, kOwnDocument, -1, kWorld, nullptr, nullptr, nullptr,
+                                          nullptr);
+    }
   }
 
   static void on_title(WebKitWebView* view, GParamSpec*, gpointer self) {

@@ -1,0 +1,95 @@
+// Two leftovers of a server window's day. A popup, even one of the server's own origin, tells no
+// unread count: its badge calls and its title's count reach neither the window's title nor the
+// desktop's launcher entry. A window closed while a download of it runs asks first; continued in
+// the background, the window goes from the screen, the program goes on without it (a second
+// start hands over) and the download ends complete, with its notice.
+import assert from 'node:assert/strict';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { KEYS } from '../lib/display.mjs';
+import { LauncherEntryRecorder } from '../lib/launcher-entry-recorder.mjs';
+import { NotificationService } from '../lib/notification-service.mjs';
+import { QUIET, clickColour, profileFor, scenario, serverWindowTitle, windowTitled } from '../lib/scenario.mjs';
+import { eventually, sleep } from '../lib/world.mjs';
+
+const OPEN = [0, 0, 200];
+const DOWNLOAD = [200, 0, 0];
+const SAVE_DIALOG = windowTitled('Download speichern');
+const CLOSE_QUESTION = windowTitled('Fenster schließen');
+const report = `const report = (what) => fetch('/report', { method: 'POST', body: JSON.stringify({ what }) });`;
+
+const WINDOW_PAGE = `<!doctype html><html><head><meta charset="utf-8"><title>(5) Posteingang</title></head>
+<body style="margin:0"><div id="open" style="height:200px;background:rgb(${OPEN.join(',')})"></div>
+<a href="/big" download="Gross.bin" style="display:block;height:200px;background:rgb(${DOWNLOAD.join(',')})"></a>
+<script>${report}
+document.getElementById('open').onclick = () => window.open('/popup', '_blank', 'popup');
+</script></body></html>`;
+
+// Tries both ways to a count, then says so.
+const POPUP_PAGE = `<!doctype html><html><head><meta charset="utf-8"><title>(8) Entwurf</title></head><body>
+<script>${report}
+document.dispatchEvent(new CustomEvent('verdanta-badge', { detail: '44' }));
+const call = navigator.setAppBadge ? navigator.setAppBadge(45) : Promise.resolve();
+call.finally(() => report('popup tried'));
+</script></body></html>`;
+
+scenario('popup counts and closing with downloads', async (world) => {
+  const service = await NotificationService.start(world.root);
+  const launcher = await LauncherEntryRecorder.start(service.address);
+  try {
+    world.env.DBUS_SESSION_BUS_ADDRESS = service.address;
+    const downloads = path.join(world.home, 'Downloads');
+    await mkdir(downloads, { recursive: true });
+    await writeFile(path.join(world.configHome, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+    let release;
+    const big = Buffer.alloc(200000, 7);
+    world.mainSite.pages.set('/', { type: 'text/html; charset=utf-8', body: WINDOW_PAGE });
+    world.mainSite.pages.set('/popup', { type: 'text/html; charset=utf-8', body: POPUP_PAGE });
+    world.mainSite.pages.set('/big', {
+      type: 'application/octet-stream', body: big, holdAfter: 1000, held: new Promise((done) => (release = done)),
+    });
+    const profile = profileFor(world.mainSite, { name: 'Büro' });
+    await world.writeProfiles([profile]);
+    await world.start();
+    const title = serverWindowTitle(profile);
+    const isWindow = (w) => w.title === `(5) ${title}`;
+    const main = await world.display.waitForWindow(isWindow, 'of the profile with its count');
+    await eventually(() => launcher.last()?.count === 5, `the launcher entry at 5: ${JSON.stringify(launcher.updates)}`);
+
+    // The popup's attempts change nothing.
+    await clickColour(world.display, main, OPEN, 'the button that opens a popup');
+    const popup = await world.display.waitForWindow((w) => w.id !== main.id && w.title.endsWith(title), 'of the popup');
+    await eventually(() => world.server.reports.some((r) => r.what === 'popup tried'), "the popup's attempts");
+    await world.display.waitForWindow((w) => w.id === popup.id && w.title === title, "the popup's title without a count");
+    const windows = await world.display.windows();
+    assert.equal(windows.find((w) => w.id === main.id)?.title, `(5) ${title}`);
+    assert.ok(launcher.updates.every((u) => u.count === 5), JSON.stringify(launcher.updates));
+    await world.display.requestClose(popup);
+    await world.display.waitForNoWindow((w) => w.id === popup.id, 'of the popup');
+
+    // A download that runs: closing the window asks, and the answer by default goes on with it.
+    await clickColour(world.display, main, DOWNLOAD, 'the download link');
+    await world.display.waitForWindow(SAVE_DIALOG, 'save dialog');
+    await sleep(QUIET.dialog);
+    await world.display.press(KEYS.return);
+    await world.display.waitForNoWindow(SAVE_DIALOG, 'save dialog');
+    await world.server.waitForRequest((r) => r.path === '/big', 'the download');
+    await world.display.requestClose(main);
+    await world.display.waitForWindow(CLOSE_QUESTION, 'the question before closing');
+    await world.checkpoint('closing-with-a-download');
+    assert.ok((await world.display.windows()).some(isWindow), 'the window waits for the answer');
+    await sleep(QUIET.dialog);
+    await world.display.press(KEYS.return);
+    await world.display.waitForNoWindow(isWindow, 'of the profile, left to its download');
+    const again = await world.startAgain();
+    assert.equal(again.code, 0, `the program goes on and takes the second start: ${again.stderr}`);
+    release();
+    const saved = path.join(downloads, 'Gross.bin');
+    await eventually(async () => (await readFile(saved).catch(() => Buffer.alloc(0))).equals(big), 'the whole file');
+    await eventually(async () => (await service.notices()).some((n) => n.body.includes('Gross.bin') || n.title.includes('Gross.bin')),
+      'the notice of the finished download');
+  } finally {
+    await launcher.stop();
+    await service.stop();
+  }
+});
