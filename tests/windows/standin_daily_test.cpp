@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 
 #include "backends/win32/taskbar_overlay.hpp"
 #include "backends/win32/win32_shell.hpp"
+#include "dialog_player.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "standin_runtime.hpp"
 #include "temp_folder.hpp"
@@ -250,6 +252,49 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"GpuProcessExited",
                               COREWEBVIEW2_PROCESS_FAILED_KIND_GPU_PROCESS_EXITED, ""}),
     [](const auto& tested) { return std::string(tested.param.name); });
+
+// A page whose process stops answering is loaded again in a new view only when the user says so;
+// waiting, or closing the question, leaves the view as it is.
+TEST_F(DailyWindow, HungPageIsRenewedOnlyWhenTheUserSaysSo) {
+  open_window();
+  struct Answer {
+    const wchar_t* button;  // null: the question is closed
+    bool renewed;
+  };
+  int current = view_;
+  for (const Answer& answer :
+       {Answer{L"Warten", false}, Answer{nullptr, false}, Answer{L"Neu laden", true}}) {
+    SCOPED_TRACE(answer.button != nullptr ? platform::utf8_from_wide(answer.button) : "closed");
+    std::atomic<bool> played = false;
+    bool asked = false;
+    std::thread user([&, ui = GetCurrentThreadId()] {
+      if (HWND dialog = wait_for_dialog(ui)) {
+        asked = child_with_text(dialog, L"Die Seite reagiert nicht.") != nullptr;
+        HWND button = answer.button != nullptr ? child_with_text(dialog, answer.button) : nullptr;
+        PostMessageW(button != nullptr ? button : dialog, button != nullptr ? BM_CLICK : WM_CLOSE,
+                     0, 0);
+      }
+      played = true;
+    });
+    standin_process_fails(current, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+    const bool answered = pump_until([&] { return played.load(); });
+    user.join();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(asked);
+    if (answer.renewed) {
+      ++current;
+      wait_for(view_line(current,
+                         "NavigationCompleted https://server.example/ success 1 status 0 "
+                         "http 200"));
+      EXPECT_EQ(standin_view_parent(current), window());
+    } else {
+      standin_page_sets_title(current, L"still here");
+      wait_for(view_line(current, "DocumentTitleChanged still here"));
+      EXPECT_EQ(standin_view_count(), current + 1);
+    }
+    standin_clear_journal();
+  }
+}
 
 // A taskbar that records what the overlay asks of it.
 class RecordingTaskbar final : public ITaskbarList3 {
