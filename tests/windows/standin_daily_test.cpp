@@ -296,6 +296,49 @@ TEST_F(DailyWindow, HungPageIsRenewedOnlyWhenTheUserSaysSo) {
   }
 }
 
+std::wstring menu_text(HMENU menu, int position) {
+  wchar_t text[128] = {};
+  GetMenuStringW(menu, static_cast<UINT>(position), text, 128, MF_BYPOSITION);
+  return text;
+}
+
+// The menu "Ansicht" prints and zooms through the view; a zoom other than 100 % shows after the
+// title, also one the runtime's own keys made.
+TEST_F(DailyWindow, ViewMenuPrintsAndZooms) {
+  open_window();
+  HMENU bar = GetMenu(window());
+  const int last = GetMenuItemCount(bar) - 1;
+  ASSERT_GT(last, 0);
+  EXPECT_EQ(menu_text(bar, last), L"Ansicht");
+  HMENU view_menu = GetSubMenu(bar, last);
+  ASSERT_NE(view_menu, nullptr);
+  struct Item {
+    const wchar_t* label;
+    std::string journal;
+    // What follows the title afterwards.
+    std::string zoom;
+  };
+  const Item kItems[] = {
+      {L"Vergrößern\tStrg++", "ZoomFactor 1.10", " – 110\u00A0%"},
+      {L"Vergrößern\tStrg++", "ZoomFactor 1.25", " – 125\u00A0%"},
+      {L"Verkleinern\tStrg+-", "ZoomFactor 1.10", " – 110\u00A0%"},
+      {L"Originalgröße\tStrg+0", "ZoomFactor 1.00", ""},
+      {L"Drucken …\tStrg+P", "ShowPrintUI 0", ""},
+  };
+  for (const Item& item : kItems) {
+    SCOPED_TRACE(item.journal);
+    int found = -1;
+    for (int at = 0; at < GetMenuItemCount(view_menu); ++at) {
+      found = menu_text(view_menu, at) == item.label ? at : found;
+    }
+    ASSERT_GE(found, 0);
+    SendMessageW(window(), WM_COMMAND, GetMenuItemID(view_menu, found), 0);
+    wait_for(view_line(view_, item.journal));
+    EXPECT_TRUE(pump_until([&] { return title() == plain_title_ + item.zoom; })) << title();
+    standin_clear_journal();
+  }
+}
+
 // A taskbar that records what the overlay asks of it.
 class RecordingTaskbar final : public ITaskbarList3 {
  public:

@@ -66,6 +66,8 @@ struct ViewServices {
   std::function<void(const std::string& label, std::int64_t count)> show_unread;
   // The window `label`'s own page has shown a notification.
   std::function<void(const std::string& label)> ask_attention;
+  // The page zoom of the window `label`'s own view has changed, to `percent`.
+  std::function<void(const std::string& label, int percent)> show_zoom;
   // The window `label` gets a new view at the address its view shows, on the UI thread.
   std::function<void(const std::string& label)> renew_view;
 };

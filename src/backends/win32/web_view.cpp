@@ -1,5 +1,7 @@
 #include "backends/win32/web_view.hpp"
 
+#include <cmath>
+
 #include "backends/win32/environment_options.hpp"
 #include "backends/win32/view_parts.hpp"
 #include "platform/os_error_text.hpp"
@@ -296,6 +298,29 @@ void WebView::window_activated() {
 void WebView::focus() {
   if (controller_) {
     controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  }
+}
+
+Result<void> WebView::print() {
+  ComReference<ICoreWebView2_16> printing;
+  if (!view_ || FAILED(view_->QueryInterface(IID_ICoreWebView2_16,
+                                             reinterpret_cast<void**>(printing.put())))) {
+    return fail("Diese Version von Microsoft Edge WebView2 kann nicht drucken.");
+  }
+  return checked(printing->ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND_BROWSER));
+}
+
+int WebView::zoom_percent() const {
+  double factor = 1.0;
+  if (controller_) {
+    controller_->get_ZoomFactor(&factor);
+  }
+  return static_cast<int>(std::lround(factor * 100));
+}
+
+void WebView::set_zoom_percent(int percent) {
+  if (controller_) {
+    controller_->put_ZoomFactor(percent / 100.0);
   }
 }
 

@@ -56,6 +56,11 @@ class WebView {
   void window_moved();
   // The window has come to the foreground: a view long on the offline page tries its server.
   void window_activated();
+  // The runtime's print dialog for the page; fails where the runtime has none.
+  Result<void> print();
+  // The page's zoom in percent, and a new one; 100 while the view is not made yet.
+  int zoom_percent() const;
+  void set_zoom_percent(int percent);
   // Hands a script to the page; fails while the view is not made yet.
   Result<void> evaluate_script(std::string_view script);
   std::optional<std::string> current_address() const;

@@ -1,12 +1,20 @@
-// What a view watches besides its navigations: the page's count and notifications, the way back
-// from the offline page, and its processes.
+// What a view watches besides its navigations: the page's count, notifications and zoom, the way
+// back from the offline page, and its processes.
 #include "backends/win32/attention.hpp"
+#include "backends/win32/com_callback.hpp"
 #include "backends/win32/process_failure.hpp"
 #include "backends/win32/unread_badge.hpp"
 #include "backends/win32/user_questions.hpp"
 #include "backends/win32/web_view.hpp"
 
 namespace verdanta::shell::win32 {
+namespace {
+
+using ZoomChanged = ComCallback<ICoreWebView2ZoomFactorChangedEventHandler,
+                                IID_ICoreWebView2ZoomFactorChangedEventHandler,
+                                ICoreWebView2Controller*, IUnknown*>;
+
+}  // namespace
 
 Result<void> WebView::watch_page_and_processes() {
   const std::string label = rules_.label;
@@ -29,6 +37,18 @@ Result<void> WebView::watch_page_and_processes() {
                                            });
         !watched) {
       return watched;
+    }
+    ComReference<ZoomChanged> zoomed(
+        ZoomChanged::make([this, label](ICoreWebView2Controller*, IUnknown*) -> HRESULT {
+          if (services_.show_zoom) {
+            services_.show_zoom(label, zoom_percent());
+          }
+          return S_OK;
+        }));
+    if (auto added = tokens_.add(controller_.get(), &ICoreWebView2Controller::add_ZoomFactorChanged,
+                                 &ICoreWebView2Controller::remove_ZoomFactorChanged, zoomed.get());
+        !added) {
+      return added;
     }
     if (offline_) {
       auto watch = OfflineRetryWatch::attach(view_.get(), offline_->address,

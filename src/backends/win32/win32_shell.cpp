@@ -14,6 +14,7 @@
 #include "window_rules/site_decisions_file.hpp"
 #include "window_rules/unread_count.hpp"
 #include "window_rules/view_policy.hpp"
+#include "window_rules/zoom_indicator.hpp"
 
 namespace verdanta::shell::win32 {
 
@@ -70,6 +71,12 @@ Win32Shell::Win32Shell(WebView2Loader loader, std::function<void()> tell_missing
     }
   };
   services_.renew_view = [this](const std::string& label) { renew_view(label); };
+  services_.show_zoom = [this](const std::string& label, int percent) {
+    if (Window* window = find(label)) {
+      window->zoom = percent;
+      window->frame->set_title(shown_title(*window));
+    }
+  };
   taskbar_ = TaskbarOverlay::connect();
 }
 
@@ -250,6 +257,12 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
   window.settings = settings;
   window.rules = std::move(rules);
   window.offline = settings.offline;
+  if (window.rules.server_origin) {
+    window.view_menu = std::make_unique<ViewMenu>(window.frame->handle(), [this, label] {
+      Window* shown = find(label);
+      return shown != nullptr ? shown->view.get() : nullptr;
+    });
+  }
   pump_until([this, &label, made] { return made->has_value() || find(label) == nullptr; });
   Window* shown = find(label);
   if (shown == nullptr || !made->has_value() || !**made) {
@@ -299,7 +312,7 @@ void Win32Shell::show_window_impl(std::string_view label) {
 void Win32Shell::set_title_impl(std::string_view label, std::string_view title) {
   if (Window* window = find(label)) {
     window->settings.title = title;
-    window->frame->set_title(window_rules::title_with_unread(window->unread, title));
+    window->frame->set_title(shown_title(*window));
     for (const auto& popup : window->popups) {
       popup->frame->set_title(title);
     }
@@ -371,10 +384,16 @@ Result<void> Win32Shell::install_offline_redirect_impl(
   return installed;
 }
 
+std::string Win32Shell::shown_title(const Window& window) {
+  const std::string title = window_rules::title_with_unread(window.unread, window.settings.title);
+  const auto zoom = window_rules::zoom_indicator_text(window.zoom);
+  return zoom ? title + " – " + *zoom : title;
+}
+
 void Win32Shell::show_unread(const std::string& label, std::int64_t count) {
   if (Window* window = find(label)) {
     window->unread = count;
-    window->frame->set_title(window_rules::title_with_unread(count, window->settings.title));
+    window->frame->set_title(shown_title(*window));
     if (taskbar_) {
       taskbar_->show(window->frame->handle(), count);
     }

@@ -14,6 +14,7 @@
 #include "backends/win32/task_runtime.hpp"
 #include "backends/win32/taskbar_overlay.hpp"
 #include "backends/win32/top_level_window.hpp"
+#include "backends/win32/view_menu.hpp"
 #include "backends/win32/web_view.hpp"
 #include "backends/win32/webview2_loader.hpp"
 #include "backends/win32/window_placement.hpp"
@@ -85,7 +86,13 @@ class Win32Shell final : public Shell {
     std::vector<std::unique_ptr<Popup>> popups;
     // What the window's own page tells; shown before the title and on the taskbar.
     std::int64_t unread = 0;
+    // The page zoom, shown after the title when it is not 100 %.
+    int zoom = 100;
+    // Server windows only; after the frame, which it changes, and before it goes.
+    std::unique_ptr<ViewMenu> view_menu;
   };
+  // The window's title with its count before it and its zoom after it.
+  static std::string shown_title(const Window& window);
 
   Win32Shell(WebView2Loader loader, std::function<void()> tell_missing_runtime,
              Win32ShellOptions options, HWND dispatcher);

@@ -2,6 +2,8 @@
 #include "standin_control.h"
 #include "web_view.hpp"
 
+#include <cstdio>
+
 namespace standin {
 namespace {
 
@@ -66,6 +68,14 @@ void View::implement_daily(ViewTable& table) {
     view->navigate(view->source_, false);
     return S_OK;
   };
+  table.ShowPrintUI = [](V* object, COREWEBVIEW2_PRINT_DIALOG_KIND kind) -> HRESULT {
+    View* view = self(object);
+    if (view->closed_) {
+      return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
+    note(view->name() + ": ShowPrintUI " + std::to_string(kind));
+    return S_OK;
+  };
   table.add_DocumentTitleChanged = [](V* object,
                                       ICoreWebView2DocumentTitleChangedEventHandler* handler,
                                       EventRegistrationToken* token) {
@@ -88,6 +98,38 @@ void View::implement_daily(ViewTable& table) {
   };
   table.remove_NotificationReceived = [](V* object, EventRegistrationToken token) {
     return self(object)->notification_received_.remove(token);
+  };
+}
+
+void Controller::implement_daily(ICoreWebView2ControllerVtbl& table) {
+  using C = ICoreWebView2Controller;
+  table.get_ZoomFactor = [](C* object, double* out) -> HRESULT {
+    *out = self(object)->zoom_factor_;
+    return S_OK;
+  };
+  // As the runtime does, the change is told later, and only when there is one.
+  table.put_ZoomFactor = [](C* object, double factor) -> HRESULT {
+    Controller* controller = self(object);
+    if (factor <= 0) {
+      return E_INVALIDARG;
+    }
+    char text[32];
+    snprintf(text, sizeof text, "%.2f", factor);
+    note(view_name(controller->view_->id()) + ": ZoomFactor " + text);
+    if (factor != controller->zoom_factor_) {
+      controller->zoom_factor_ = factor;
+      post([controller = Ref<Controller>(controller)] {
+        controller->zoom_factor_changed_.raise(controller->com(), static_cast<IUnknown*>(nullptr));
+      });
+    }
+    return S_OK;
+  };
+  table.add_ZoomFactorChanged = [](C* object, ICoreWebView2ZoomFactorChangedEventHandler* handler,
+                                   EventRegistrationToken* token) {
+    return self(object)->zoom_factor_changed_.add(handler, token);
+  };
+  table.remove_ZoomFactorChanged = [](C* object, EventRegistrationToken token) {
+    return self(object)->zoom_factor_changed_.remove(token);
   };
 }
 

@@ -117,13 +117,19 @@ class Controller final
     : public ComObject<Controller, ICoreWebView2Controller, ICoreWebView2ControllerVtbl> {
  public:
   static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2Controller};
-  explicit Controller(Ref<View> view) : view_(std::move(view)) {}
+  explicit Controller(Ref<View> view)
+      : view_(std::move(view)), zoom_factor_changed_("ZoomFactorChanged", view_->id()) {}
   static void implement(ICoreWebView2ControllerVtbl& table);
 
  private:
+  // The zoom of daily_events.cpp.
+  static void implement_daily(ICoreWebView2ControllerVtbl& table);
+
   Ref<View> view_;
   RECT bounds_{};
   BOOL visible_ = TRUE;
+  double zoom_factor_ = 1.0;
+  EventSource<ICoreWebView2ZoomFactorChangedEventHandler> zoom_factor_changed_;
 };
 
 class Environment final
