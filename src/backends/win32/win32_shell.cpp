@@ -420,9 +420,10 @@ void Win32Shell::renew_view(const std::string& label) {
     window->frame->request_close();
     return;
   }
-  window->unread = 0;
-  show_unread(label, 0);
   window->view = std::move(fresh).value();
+  // The new page tells its count and takes its zoom afresh.
+  window->zoom = 100;
+  show_unread(label, 0);
 }
 
 // A popup window: the opener's size, title and colours, no menu; it goes when its page closes it,
