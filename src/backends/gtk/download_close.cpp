@@ -40,8 +40,8 @@ gboolean on_delete(GtkWidget* window, GdkEvent*, gpointer data) {
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(dialog),
       "Im Hintergrund laufen sie weiter, und der Desktop meldet, wenn sie fertig sind.");
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Downloads abbrechen", kCancel,
-                         "Im Hintergrund fortsetzen", kContinue, nullptr);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Downloads _abbrechen", kCancel,
+                         "Im _Hintergrund fortsetzen", kContinue, nullptr);
   gtk_window_set_title(GTK_WINDOW(dialog), "Fenster schließen");
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), kContinue);
   g_signal_connect(dialog, "response", G_CALLBACK(on_answer), view);

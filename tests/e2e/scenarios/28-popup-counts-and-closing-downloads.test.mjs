@@ -1,8 +1,10 @@
 // Two leftovers of a server window's day. A popup, even one of the server's own origin, tells no
 // unread count: its badge calls and its title's count reach neither the window's title nor the
-// desktop's launcher entry. A window closed while a download of it runs asks first; continued in
-// the background, the window goes from the screen, the program goes on without it (a second
-// start hands over) and the download ends complete, with its notice.
+// desktop's launcher entry. A window closed while a download of it runs asks first: the question
+// closed without an answer leaves the window; "Downloads abbrechen" cancels the download and
+// closes the window, which ends the program; continued in the background, the window goes from
+// the screen, the program goes on without it (a second start hands over) and the download ends
+// complete, with its notice.
 import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -43,14 +45,12 @@ scenario('popup counts and closing with downloads', async (world) => {
     await writeFile(path.join(world.configHome, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
     let release;
     const big = Buffer.alloc(200000, 7);
+    const never = new Promise(() => {});
     world.mainSite.pages.set('/', { type: 'text/html; charset=utf-8', body: WINDOW_PAGE });
     world.mainSite.pages.set('/popup', { type: 'text/html; charset=utf-8', body: POPUP_PAGE });
-    world.mainSite.pages.set('/big', {
-      type: 'application/octet-stream', body: big, holdAfter: 1000, held: new Promise((done) => (release = done)),
-    });
     const profile = profileFor(world.mainSite, { name: 'Büro' });
     await world.writeProfiles([profile]);
-    await world.start();
+    const first = await world.start();
     const title = serverWindowTitle(profile);
     const isWindow = (w) => w.title === `(5) ${title}`;
     const main = await world.display.waitForWindow(isWindow, 'of the profile with its count');
@@ -67,22 +67,52 @@ scenario('popup counts and closing with downloads', async (world) => {
     await world.display.requestClose(popup);
     await world.display.waitForNoWindow((w) => w.id === popup.id, 'of the popup');
 
-    // A download that runs: closing the window asks, and the answer by default goes on with it.
-    await clickColour(world.display, main, DOWNLOAD, 'the download link');
-    await world.display.waitForWindow(SAVE_DIALOG, 'save dialog');
-    await sleep(QUIET.dialog);
-    await world.display.press(KEYS.return);
-    await world.display.waitForNoWindow(SAVE_DIALOG, 'save dialog');
-    await world.server.waitForRequest((r) => r.path === '/big', 'the download');
-    await world.display.requestClose(main);
-    await world.display.waitForWindow(CLOSE_QUESTION, 'the question before closing');
+    // A download that runs: closing the window asks; no answer keeps the window, cancelling ends
+    // the download, the window and, with its last window, the program.
+    const download = async (window) => {
+      await clickColour(world.display, window, DOWNLOAD, 'the download link');
+      await world.display.waitForWindow(SAVE_DIALOG, 'save dialog');
+      await sleep(QUIET.dialog);
+      await world.display.press(KEYS.return);
+      await world.display.waitForNoWindow(SAVE_DIALOG, 'save dialog');
+    };
+    const ask = async (window) => {
+      await world.display.requestClose(window);
+      await world.display.waitForWindow(CLOSE_QUESTION, 'the question before closing');
+      await sleep(QUIET.dialog);
+    };
+    world.mainSite.pages.set('/big', { type: 'application/octet-stream', body: big, holdAfter: 1000, held: never });
+    let since = world.server.log.length;
+    await download(main);
+    await world.server.waitForRequest((r) => r.path === '/big', 'the download', { since });
+    await ask(main);
+    await world.display.press(KEYS.escape);
+    await world.display.waitForNoWindow(CLOSE_QUESTION, 'the question, closed');
+    assert.ok((await world.display.windows()).some(isWindow), 'the window stays without an answer');
+    await ask(main);
+    await world.display.pressTogether(KEYS.alt, KEYS.a);
+    await world.display.waitForNoWindow(isWindow, 'of the profile, closed with its download');
+    await eventually(() => !first.running, 'the end of the program with its last window');
+    const cancelled = await readFile(path.join(downloads, 'Gross.bin')).catch(() => null);
+    assert.ok(!cancelled?.equals(big), 'the cancelled download is not there whole');
+    await first.stop();
+
+    // Continued in the background.
+    world.mainSite.pages.set('/big', {
+      type: 'application/octet-stream', body: big, holdAfter: 1000, held: new Promise((done) => (release = done)),
+    });
+    await world.start();
+    const again = await world.display.waitForWindow(isWindow, 'of the profile after the restart');
+    since = world.server.log.length;
+    await download(again);
+    await world.server.waitForRequest((r) => r.path === '/big', 'the second download', { since });
+    await ask(again);
     await world.checkpoint('closing-with-a-download');
     assert.ok((await world.display.windows()).some(isWindow), 'the window waits for the answer');
-    await sleep(QUIET.dialog);
     await world.display.press(KEYS.return);
     await world.display.waitForNoWindow(isWindow, 'of the profile, left to its download');
-    const again = await world.startAgain();
-    assert.equal(again.code, 0, `the program goes on and takes the second start: ${again.stderr}`);
+    const second = await world.startAgain();
+    assert.equal(second.code, 0, `the program goes on and takes the second start: ${second.stderr}`);
     release();
     const saved = path.join(downloads, 'Gross.bin');
     await eventually(async () => (await readFile(saved).catch(() => Buffer.alloc(0))).equals(big), 'the whole file');
