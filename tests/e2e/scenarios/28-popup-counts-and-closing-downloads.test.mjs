@@ -1,6 +1,6 @@
 // Two leftovers of a server window's day. A popup, even one of the server's own origin, tells no
 // unread count: its badge calls and its title's count reach neither the window's title nor the
-// desktop's launcher entry. A window closed while a download of it runs asks first: the question
+// desktop's launcher entry, and its notification does not make the window ask for attention. A window closed while a download of it runs asks first: the question
 // closed without an answer leaves the window; "Downloads abbrechen" cancels the download and
 // closes the window, which ends the program; continued in the background, the window goes from
 // the screen, the program goes on without it (a second start hands over) and the download ends
@@ -27,12 +27,19 @@ const WINDOW_PAGE = `<!doctype html><html><head><meta charset="utf-8"><title>(5)
 document.getElementById('open').onclick = () => window.open('/popup', '_blank', 'popup');
 </script></body></html>`;
 
-// Tries both ways to a count, then says so.
+// Tries both ways to a count, then says so, and shows a notification.
 const POPUP_PAGE = `<!doctype html><html><head><meta charset="utf-8"><title>(8) Entwurf</title></head><body>
 <script>${report}
 document.dispatchEvent(new CustomEvent('verdanta-badge', { detail: '44' }));
 const call = navigator.setAppBadge ? navigator.setAppBadge(45) : Promise.resolve();
 call.finally(() => report('popup tried'));
+// Once the test has given the popup the focus, so that the window is not focused.
+setInterval(async () => {
+  if (window.shown || (await (await fetch('/step', { cache: 'no-store' })).text()) !== 'notify') return;
+  window.shown = true;
+  const notice = new Notification('Aus dem Popup');
+  notice.onshow = () => report('popup shown');
+}, 100);
 </script></body></html>`;
 
 scenario('popup counts and closing with downloads', async (world) => {
@@ -48,8 +55,12 @@ scenario('popup counts and closing with downloads', async (world) => {
     const never = new Promise(() => {});
     world.mainSite.pages.set('/', { type: 'text/html; charset=utf-8', body: WINDOW_PAGE });
     world.mainSite.pages.set('/popup', { type: 'text/html; charset=utf-8', body: POPUP_PAGE });
+    world.mainSite.pages.set('/step', { type: 'text/plain', body: '' });
     const profile = profileFor(world.mainSite, { name: 'Büro' });
     await world.writeProfiles([profile]);
+    // Notifications were allowed before.
+    await mkdir(world.browserDataFolder(profile.id), { recursive: true });
+    await writeFile(path.join(world.browserDataFolder(profile.id), 'site-permissions'), 'notifications allow\n');
     const first = await world.start();
     const title = serverWindowTitle(profile);
     const isWindow = (w) => w.title === `(5) ${title}`;
@@ -64,6 +75,10 @@ scenario('popup counts and closing with downloads', async (world) => {
     const windows = await world.display.windows();
     assert.equal(windows.find((w) => w.id === main.id)?.title, `(5) ${title}`);
     assert.ok(launcher.updates.every((u) => u.count === 5), JSON.stringify(launcher.updates));
+    world.display.focus(popup);
+    world.mainSite.pages.set('/step', { type: 'text/plain', body: 'notify' });
+    await eventually(() => world.server.reports.some((r) => r.what === 'popup shown'), "the popup's notification");
+    assert.equal(await world.display.urgent(main), false, 'no attention asked for the popup');
     await world.display.requestClose(popup);
     await world.display.waitForNoWindow((w) => w.id === popup.id, 'of the popup');
 
