@@ -178,8 +178,12 @@ TEST_F(DailyWindow, WakingTriesTheServerOnceFromTheOfflinePage) {
   const std::string offline = window_rules::offline_address(kProfile.origin);
   open_window(offline);
   const std::string retry = view_line(view_, "Navigate https://server.example/");
-  SetFocus(window());
+  // Focused at once: too soon for a retry.
+  standin_clear_journal();
   SendMessageW(window(), WM_SETFOCUS, 0, 0);
+  EXPECT_TRUE(journal_has(view_line(
+      view_, "MoveFocus " + std::to_string(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC))));
+  EXPECT_FALSE(journal_has(retry));
   standin_clear_journal();
   // The server answers again.
   standin_set_load_outcome(L"https://server.example/", TRUE, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN,
