@@ -17,7 +17,7 @@ void on_answer(GtkDialog* dialog, gint answer, gpointer data) {
     gtk_widget_destroy(window);
   } else if (answer == kContinue) {
     gtk_widget_hide(window);
-    // The window may have been shown again meanwhile, for its list: then it stays.
+    // Shown again meanwhile, for its list, the window stays.
     g_object_ref(window);
     after_downloads(view, [window] {
       if (!gtk_widget_get_visible(window)) {

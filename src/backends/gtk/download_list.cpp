@@ -33,9 +33,20 @@ struct List {
   std::function<std::string(std::string_view)> notice_title;
   std::deque<GtkWidget*> refused = {};  // their rows, oldest first
   std::set<Row*> running = {};
-  // Run once, when the last running download has ended.
+  // The notices of ended downloads still on the desktop.
+  int notices_shown = 0;
+  // Run once, when no download runs and no notice of one is shown any more.
   std::vector<std::function<void()>> after_running = {};
 };
+
+void settle(List& list) {
+  if (!list.running.empty() || list.notices_shown > 0) {
+    return;
+  }
+  for (const auto& then : std::exchange(list.after_running, {})) {
+    then();
+  }
+}
 
 void show_popover(List& list, bool modal) {
   GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(list.button));
@@ -82,20 +93,19 @@ void send_notice(const Row& row, const std::optional<std::string>& failure) {
   if (row.list->notice_title) {
     notice.title = row.list->notice_title(notice.title);
   }
-  send_desktop_notice(row.list->button, notice, [list = row.list] {
-    // Also from a window left to its downloads in the background.
-    gtk_window_present(GTK_WINDOW(gtk_widget_get_toplevel(list->button)));
-    show_popover(*list, true);
-  });
+  // A notice withdrawn with its window never closes here, so the list is still there when it does.
+  ++row.list->notices_shown;
+  send_desktop_notice(
+      row.list->button, notice, [list = row.list] { show_popover(*list, true); },
+      [list = row.list] {
+        --list->notices_shown;
+        settle(*list);
+      });
 }
 
 void stop_running(Row* row) {
-  List& list = *row->list;
-  if (list.running.erase(row) == 0 || !list.running.empty()) {
-    return;
-  }
-  for (const auto& then : std::exchange(list.after_running, {})) {
-    then();
+  if (row->list->running.erase(row) != 0) {
+    settle(*row->list);
   }
 }
 
@@ -254,11 +264,12 @@ void cancel_downloads(WebKitWebView* view) {
 
 void after_downloads(WebKitWebView* view, std::function<void()> then) {
   auto* list = static_cast<List*>(g_object_get_data(G_OBJECT(view), kListKey));
-  if (list == nullptr || list->running.empty()) {
+  if (list == nullptr) {
     then();
     return;
   }
   list->after_running.push_back(std::move(then));
+  settle(*list);
 }
 
 void list_downloads_of(WebKitWebView* window_view, WebKitWebView* view) {

@@ -26,7 +26,8 @@ void list_downloads_of(WebKitWebView* window_view, WebKitWebView* view);
 std::size_t running_downloads(WebKitWebView* view);
 // Cancels them, as "Abbrechen" in the list does: without a notice.
 void cancel_downloads(WebKitWebView* view);
-// Runs `then` once none of them runs any more; at once when none does.
+// Runs `then` once none of them runs any more and the desktop shows none of their notices; at
+// once when that is so already.
 void after_downloads(WebKitWebView* view, std::function<void()> then);
 
 }  // namespace verdanta::shell::gtk

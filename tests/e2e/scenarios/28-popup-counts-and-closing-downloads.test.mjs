@@ -3,8 +3,8 @@
 // desktop's launcher entry, and its notification does not make the window ask for attention. A window closed while a download of it runs asks first: the question
 // closed without an answer leaves the window; "Downloads abbrechen" cancels the download and
 // closes the window, which ends the program; continued in the background, the window goes from
-// the screen, the program goes on without it (a second start hands over) and the download ends
-// complete, with its notice.
+// the screen, the program goes on without it (a second start hands over), the download ends
+// complete, and a click on its notice shows the window again.
 import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -131,8 +131,12 @@ scenario('popup counts and closing with downloads', async (world) => {
     release();
     const saved = path.join(downloads, 'Gross.bin');
     await eventually(async () => (await readFile(saved).catch(() => Buffer.alloc(0))).equals(big), 'the whole file');
-    await eventually(async () => (await service.notices()).some((n) => n.body.includes('Gross.bin') || n.title.includes('Gross.bin')),
+    const notice = await eventually(
+      async () => (await service.notices()).find((n) => n.body.includes('Gross.bin') || n.title.includes('Gross.bin')),
       'the notice of the finished download');
+    // The notice still leads to the window and its list.
+    await service.click(notice.id);
+    await world.display.waitForWindow(isWindow, 'of the profile, shown again by the notice');
   } finally {
     await launcher.stop();
     await service.stop();
