@@ -10,7 +10,7 @@
 
 #include "backends/win32/win32_shell.hpp"
 #include "base/asset_origin.hpp"
-#include "dialog_windows.hpp"
+#include "dialog_player.hpp"
 #include "hand_out_recorder.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "standin_runtime.hpp"

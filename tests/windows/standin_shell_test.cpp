@@ -171,9 +171,12 @@ TEST_F(StandInShell, ServerWindowOpensWithItsTitleAndFirstAddress) {
       journal_has("environment " +
                   platform::utf8_from_wide((data_.path() / "profiles" / kProfile.id).wstring())));
   EXPECT_TRUE(journal_has(view_line(view, "Navigate https://server.example/")));
-  // A server page gets no message channel and no bridge.
-  EXPECT_TRUE(journal_has(view_line(view, "IsWebMessageEnabled 0")));
-  EXPECT_FALSE(journal_has_start(view_line(view, "AddScriptToExecuteOnDocumentCreated")));
+  // A server page gets no bridge: its one script is the unread count's, on the message channel.
+  EXPECT_TRUE(journal_has(view_line(view, "IsWebMessageEnabled 1")));
+  const std::string scripts = view_line(view, "AddScriptToExecuteOnDocumentCreated ");
+  EXPECT_TRUE(journal_has(scripts + "// The page's unread count."));
+  const std::string journal = "\n" + standin_journal_text();
+  EXPECT_EQ(journal.find("\n" + scripts), journal.rfind("\n" + scripts)) << journal;
 }
 
 // Keys and screen readers reach the page: the focus goes into the view when the window is shown,
@@ -441,14 +444,19 @@ TEST_F(StandInShell, LateAnswerReachesNoLaterDocument) {
   EXPECT_FALSE(journal_has_start(view_line(view, "PostWebMessageAsJson {\"id\":1,")));
 }
 
-TEST_F(StandInShell, ServerPagesHaveNoMessageChannel) {
+// The message channel of a server window carries the unread count only: a bridge call from its
+// page reaches no command and gets no answer.
+TEST_F(StandInShell, ServerPagesReachNoCommand) {
   ASSERT_TRUE(open_server_window(kProfile));
   const int view = first_view_;
   wait_for(completed(view, "https://server.example/"));
   standin_page_posts_message(view, L"https://server.example/", L"{\"id\":1,\"command\":\"state\"}",
                              TRUE);
-  wait_for(view_line(view, "web messages are off, nothing sent from https://server.example/"));
+  wait_for(view_line(view, "message from https://server.example/"));
+  standin_page_sets_title(view, L"after the call");
+  wait_for(view_line(view, "DocumentTitleChanged after the call"));
   EXPECT_EQ(bridge_calls_, 0);
+  EXPECT_FALSE(journal_has_start(view_line(view, "PostWebMessage")));
 }
 
 // The runtime names no frame when a download starts: one that the view policy does not admit is

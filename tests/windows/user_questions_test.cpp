@@ -10,32 +10,13 @@
 #include <vector>
 
 #include "backends/win32/view_guards.hpp"
-#include "dialog_windows.hpp"
+#include "dialog_player.hpp"
 #include "temp_folder.hpp"
 #include "window_rules/site_decisions_file.hpp"
 
 // The dialogs run their own message loop on this thread; a second thread plays the user.
 namespace verdanta::shell::win32 {
 namespace {
-
-std::wstring text_of(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-std::vector<HWND> children_of(HWND window) {
-  std::vector<HWND> found;
-  EnumChildWindows(
-      window,
-      [](HWND child, LPARAM list) {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 // Runs `ask` on this thread while `user` answers the dialog on another.
 template <class Answer>
@@ -49,15 +30,6 @@ Answer answered(const std::function<Answer()>& ask, const std::function<void(HWN
   Answer answer = ask();
   playing.join();
   return answer;
-}
-
-HWND child_with_text(HWND dialog, const std::wstring& text) {
-  for (HWND child : children_of(dialog)) {
-    if (text_of(child) == text) {
-      return child;
-    }
-  }
-  return nullptr;
 }
 
 TEST(PermissionQuestion, TheUsersButtonDecidesAndClosingDecidesNothing) {

@@ -3,7 +3,10 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backends/gtk/desktop_notices.hpp"
 #include "backends/gtk/download_consent.hpp"
@@ -22,12 +25,28 @@ constexpr auto kListKey = "verdanta-download-list";
 // their entries only.
 constexpr std::size_t kRefusedKept = 5;
 
+struct Row;
+
 struct List {
   GtkWidget* button;
   GtkWidget* rows;  // a vertical box, newest first
   std::function<std::string(std::string_view)> notice_title;
   std::deque<GtkWidget*> refused = {};  // their rows, oldest first
+  std::set<Row*> running = {};
+  // The notices of ended downloads still on the desktop.
+  int notices_shown = 0;
+  // Run once, when no download runs and no notice of one is shown any more.
+  std::vector<std::function<void()>> after_running = {};
 };
+
+void settle(List& list) {
+  if (!list.running.empty() || list.notices_shown > 0) {
+    return;
+  }
+  for (const auto& then : std::exchange(list.after_running, {})) {
+    then();
+  }
+}
 
 void show_popover(List& list, bool modal) {
   GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(list.button));
@@ -74,7 +93,20 @@ void send_notice(const Row& row, const std::optional<std::string>& failure) {
   if (row.list->notice_title) {
     notice.title = row.list->notice_title(notice.title);
   }
-  send_desktop_notice(row.list->button, notice, [list = row.list] { show_popover(*list, true); });
+  // A notice withdrawn with its window never closes here, so the list is still there when it does.
+  ++row.list->notices_shown;
+  send_desktop_notice(
+      row.list->button, notice, [list = row.list] { show_popover(*list, true); },
+      [list = row.list] {
+        --list->notices_shown;
+        settle(*list);
+      });
+}
+
+void stop_running(Row* row) {
+  if (row->list->running.erase(row) != 0) {
+    settle(*row->list);
+  }
 }
 
 // Comes after the file has taken its chosen name, or after it failed to.
@@ -83,6 +115,7 @@ void on_finished(WebKitDownload* download, gpointer data) {
   gtk_widget_hide(row->cancel);
   const auto failure = download_failure(download);
   send_notice(*row, failure);
+  stop_running(row);
   if (failure) {
     gtk_widget_hide(row->progress);
     gtk_label_set_text(GTK_LABEL(row->size), failure->c_str());
@@ -152,10 +185,12 @@ GtkWidget* row_new(List* list, WebKitDownload* download, const fs::path& target)
   gtk_widget_hide(row->open);
   gtk_widget_hide(row->show_in_folder);
 
+  list->running.insert(row);
   g_signal_connect(download, "received-data", G_CALLBACK(on_progress), row);
   g_signal_connect(download, "finished", G_CALLBACK(on_finished), row);
   g_signal_connect(box, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* gone = static_cast<Row*>(data);
+                     gone->list->running.erase(gone);
                      g_signal_handlers_disconnect_by_data(gone->download, gone);
                      g_object_unref(gone->download);
                      delete gone;
@@ -209,6 +244,32 @@ void attach_download_list(GtkHeaderBar* title_bar, WebKitWebView* view,
         return FALSE;
       }),
       list);
+}
+
+std::size_t running_downloads(WebKitWebView* view) {
+  const auto* list = static_cast<List*>(g_object_get_data(G_OBJECT(view), kListKey));
+  return list == nullptr ? 0 : list->running.size();
+}
+
+void cancel_downloads(WebKitWebView* view) {
+  auto* list = static_cast<List*>(g_object_get_data(G_OBJECT(view), kListKey));
+  if (list == nullptr) {
+    return;
+  }
+  for (Row* row : std::set(list->running)) {
+    row->cancelled_here = true;
+    webkit_download_cancel(row->download);
+  }
+}
+
+void after_downloads(WebKitWebView* view, std::function<void()> then) {
+  auto* list = static_cast<List*>(g_object_get_data(G_OBJECT(view), kListKey));
+  if (list == nullptr) {
+    then();
+    return;
+  }
+  list->after_running.push_back(std::move(then));
+  settle(*list);
 }
 
 void list_downloads_of(WebKitWebView* window_view, WebKitWebView* view) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,5 +21,13 @@ void attach_download_list(GtkHeaderBar* title_bar, WebKitWebView* view,
 
 // Lists the downloads of `view`, a popup, in the list of `window_view`'s window.
 void list_downloads_of(WebKitWebView* window_view, WebKitWebView* view);
+
+// The downloads listed for `view`'s window that still run.
+std::size_t running_downloads(WebKitWebView* view);
+// Cancels them, as "Abbrechen" in the list does: without a notice.
+void cancel_downloads(WebKitWebView* view);
+// Runs `then` once none of them runs any more and the desktop shows none of their notices; at
+// once when that is so already.
+void after_downloads(WebKitWebView* view, std::function<void()> then);
 
 }  // namespace verdanta::shell::gtk

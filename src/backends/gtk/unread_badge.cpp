@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "backends/gtk/top_frame_scripts.hpp"
+#include "shell/badge_page_script.hpp"
 #include "url/url.hpp"
 #include "window_rules/unread_count.hpp"
 
@@ -14,40 +15,29 @@ namespace {
 constexpr const char* kWorld = "verdanta-badge";
 constexpr const char* kHandlerName = "verdantaBadge";
 
-// Page world, top frame only: the two calls, checked as the engine's own would check them. A
-// count crosses to the relay as text, which needs no cloning across worlds.
-constexpr const char* kPagePart = R"JS((() => {
-  const tell = (count) =>
-    document.dispatchEvent(new CustomEvent('verdanta-badge', { detail: String(count) }));
-  const define = (name, call) => Object.defineProperty(Navigator.prototype, name, {
-    value: call, configurable: true, writable: true, enumerable: true,
-  });
-  define('setAppBadge', function setAppBadge(contents) {
-    if (contents === undefined) {
-      tell(1);  // a badge without a number counts as one
-      return Promise.resolve();
-    }
-    const count = Number(contents);
-    if (!Number.isFinite(count) || count < 0) {
-      return Promise.reject(new TypeError('The badge needs a count of zero or more.'));
-    }
-    tell(Math.floor(count));
-    return Promise.resolve();
-  });
-  define('clearAppBadge', function clearAppBadge() {
-    tell(0);
-    return Promise.resolve();
+// Isolated world, top frame only: the page cannot reach the handler itself, and the origin
+// sent is the document's own, which the page's script cannot change. Popups share the window's
+// scripts, so a document counts only once the window's own view has called it its own (from
+// outside, in this world); a count told before that is held until then.
+constexpr const char* kRelayPart = R"JS((() => {
+  const post = window.webkit.messageHandlers.verdantaBadge;
+  const tell = (detail) => post.postMessage(location.origin + ' ' + detail);
+  let own = false;
+  let held = null;
+  window.verdantaBadgeOwn = () => {
+    if (own) return;
+    own = true;
+    if (held !== null) tell(held);
+    held = null;
+  };
+  document.addEventListener('verdanta-badge', (event) => {
+    if (typeof event.detail !== 'string') return;
+    if (own) tell(event.detail);
+    else held = event.detail;
   });
 })();)JS";
 
-// Isolated world, top frame only: the page cannot reach the handler itself, and the origin
-// sent is the document's own, which the page's script cannot change.
-constexpr const char* kRelayPart = R"JS((() => {
-  const post = window.webkit.messageHandlers.verdantaBadge;
-  document.addEventListener('verdanta-badge', (event) => {
-    if (typeof event.detail === 'string') post.postMessage(location.origin + ' ' + event.detail);
-  });
-})();)JS";
+constexpr const char* kOwnDocument = "window.verdantaBadgeOwn && window.verdantaBadgeOwn();";
 
 class UnreadBadge {
  public:
@@ -62,6 +52,7 @@ class UnreadBadge {
     g_signal_connect(content_, "script-message-received::verdantaBadge", G_CALLBACK(on_message),
                      this);
     g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "destroy", G_CALLBACK(on_destroy), this);
   }
 
@@ -94,6 +85,14 @@ class UnreadBadge {
       }
     }
     g_free(text);
+  }
+
+  // The relay is there once the document has been parsed far enough; both calls are cheap.
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
+      webkit_web_view_evaluate_javascript(view, kOwnDocument, -1, kWorld, nullptr, nullptr, nullptr,
+                                          nullptr);
+    }
   }
 
   static void on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
@@ -129,7 +128,9 @@ void attach_unread_badge(WebKitUserContentManager* content, WebKitWebView* view,
   (new UnreadBadge(content, view, std::move(server_origin), std::move(on_count)))->connect();
   webkit_user_content_manager_register_script_message_handler_in_world(content, kHandlerName,
                                                                        kWorld);
-  add_top_frame_scripts(content, kWorld, kRelayPart, kPagePart);
+  // In the page's world, top frame only.
+  add_top_frame_scripts(content, kWorld, kRelayPart,
+                        badge_page_script(BridgeTransport::document_events).c_str());
 }
 
 }  // namespace verdanta::shell::gtk

@@ -2,6 +2,7 @@
 
 #include "url/url.hpp"
 #include "window_rules/asset_address.hpp"
+#include "window_rules/hung_page.hpp"
 #include "window_rules/server_menu.hpp"
 
 namespace verdanta::shell::gtk {
@@ -30,10 +31,10 @@ void on_response(GtkInfoBar* bar, gint response, gpointer view) {
 // Made the first time the page does not answer, so that a window whose pages always answer
 // carries no such bar.
 GtkWidget* new_unresponsive_bar(GtkBox* content, WebKitWebView* view) {
-  GtkWidget* bar = gtk_info_bar_new_with_buttons("Neu laden", kReload, nullptr);
+  GtkWidget* bar = gtk_info_bar_new_with_buttons(window_rules::kHungPageReload, kReload, nullptr);
   gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_WARNING);
   gtk_info_bar_set_show_close_button(GTK_INFO_BAR(bar), TRUE);
-  GtkWidget* text = gtk_label_new("Die Seite reagiert nicht.");
+  GtkWidget* text = gtk_label_new(window_rules::kHungPageNotice);
   gtk_label_set_xalign(GTK_LABEL(text), 0);
   gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), text);
   gtk_widget_show(text);

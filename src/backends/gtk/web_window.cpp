@@ -7,6 +7,7 @@
 #include "backends/gtk/client_certificate_request.hpp"
 #include "backends/gtk/command_bridge.hpp"
 #include "backends/gtk/context_menu.hpp"
+#include "backends/gtk/download_close.hpp"
 #include "backends/gtk/download_consent.hpp"
 #include "backends/gtk/download_list.hpp"
 #include "backends/gtk/frame_watch.hpp"
@@ -151,6 +152,7 @@ Result<WebWindow*> WebWindow::open(const WindowSettings& settings, WindowEnviron
     attach_sign_in_bar(self->view);
     attach_download_list(GTK_HEADER_BAR(self->header_bar), self->view,
                          self->rules->hooks.notice_title);
+    ask_before_closing_with_downloads(GTK_WINDOW(self->window), self->view);
     attach_attention(GTK_WINDOW(self->window), self->view);
     attach_web_notifications(self->view, *self->server_origin, self->rules->hooks.notice_title);
     attach_offline_retry(GTK_WINDOW(self->window), self->view, self->offline,

@@ -6,9 +6,12 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <array>
+
 #include "backends/win32/com_callback.hpp"
 #include "base/config.hpp"
 #include "platform/windows/wide_text.hpp"
+#include "window_rules/hung_page.hpp"
 #include "window_rules/view_sentences.hpp"
 
 namespace verdanta::shell::win32 {
@@ -23,6 +26,25 @@ TASKDIALOGCONFIG question_config(HWND owner, const std::wstring& program_name) {
   dialog.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
   dialog.pszWindowTitle = program_name.c_str();
   return dialog;
+}
+
+// Asks `question` with two buttons; the id of the one chosen, 0 when the user closed the dialog
+// or it could not be shown.
+int ask_between_two(HWND owner, PCWSTR icon, const std::string& question,
+                    const std::array<TASKDIALOG_BUTTON, 2>& buttons, int default_button) {
+  const std::wstring text = platform::wide_from_utf8(question);
+  const std::wstring program_name = platform::wide_from_utf8(config::kProgramName);
+  TASKDIALOGCONFIG dialog = question_config(owner, program_name);
+  dialog.pszMainIcon = icon;
+  dialog.pszContent = text.c_str();
+  dialog.cButtons = 2;
+  dialog.pButtons = buttons.data();
+  dialog.nDefaultButton = default_button;
+  int chosen = 0;
+  if (FAILED(TaskDialogIndirect(&dialog, &chosen, nullptr, nullptr))) {
+    return 0;
+  }
+  return chosen;
 }
 
 }  // namespace
@@ -63,21 +85,10 @@ std::optional<std::filesystem::path> ask_download_place(HWND owner,
 std::optional<window_rules::Decision> ask_permission(HWND owner, const std::string& question) {
   constexpr int kAllow = 100;
   constexpr int kBlock = 101;
-  const std::wstring text = platform::wide_from_utf8(question);
   const std::wstring allow = platform::wide_from_utf8(window_rules::kAllowButton);
   const std::wstring block = platform::wide_from_utf8(window_rules::kBlockButton);
-  const TASKDIALOG_BUTTON buttons[] = {{kAllow, allow.c_str()}, {kBlock, block.c_str()}};
-  const std::wstring program_name = platform::wide_from_utf8(config::kProgramName);
-  TASKDIALOGCONFIG dialog = question_config(owner, program_name);
-  dialog.pszMainIcon = TD_INFORMATION_ICON;
-  dialog.pszContent = text.c_str();
-  dialog.cButtons = 2;
-  dialog.pButtons = buttons;
-  dialog.nDefaultButton = kBlock;
-  int chosen = 0;
-  if (FAILED(TaskDialogIndirect(&dialog, &chosen, nullptr, nullptr))) {
-    return std::nullopt;
-  }
+  const int chosen = ask_between_two(owner, TD_INFORMATION_ICON, question,
+                                     {{{kAllow, allow.c_str()}, {kBlock, block.c_str()}}}, kBlock);
   if (chosen == kAllow) {
     return window_rules::Decision::allow;
   }
@@ -107,6 +118,14 @@ bool ask_to_forget_decisions(HWND owner, const std::vector<std::string>& labels)
   dialog.nDefaultButton = IDCLOSE;
   int chosen = 0;
   return SUCCEEDED(TaskDialogIndirect(&dialog, &chosen, nullptr, nullptr)) && chosen == kForget;
+}
+
+bool ask_to_reload_hung_page(HWND owner) {
+  constexpr int kReload = 100;
+  constexpr int kWait = 101;
+  const std::wstring reload = platform::wide_from_utf8(window_rules::kHungPageReload);
+  return ask_between_two(owner, TD_WARNING_ICON, window_rules::kHungPageNotice,
+                         {{{kReload, reload.c_str()}, {kWait, L"Warten"}}}, kWait) == kReload;
 }
 
 }  // namespace verdanta::shell::win32

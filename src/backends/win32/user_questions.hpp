@@ -25,4 +25,8 @@ std::optional<window_rules::Decision> ask_permission(HWND owner, const std::stri
 // close button; true when the user chose to forget them.
 bool ask_to_forget_decisions(HWND owner, const std::vector<std::string>& labels);
 
+// Says that the page of `owner` does not answer and offers to load it again ("Neu laden") or to
+// wait; true for loading it again.
+bool ask_to_reload_hung_page(HWND owner);
+
 }  // namespace verdanta::shell::win32

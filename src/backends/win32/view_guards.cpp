@@ -9,14 +9,14 @@ namespace verdanta::shell::win32 {
 namespace {
 
 // Settings that no page needs: no host objects, no status bar, and the message channel only
-// where the bridge is.
-Result<void> restrict_settings(ICoreWebView2* view, bool command_bridge) {
+// where the bridge is or a server page tells its unread count (see unread_badge.hpp).
+Result<void> restrict_settings(ICoreWebView2* view, bool command_bridge, bool server_window) {
   ComReference<ICoreWebView2Settings> settings;
   if (auto got = checked(view->get_Settings(settings.put())); !got) {
     return got;
   }
   settings->put_AreHostObjectsAllowed(FALSE);
-  settings->put_IsWebMessageEnabled(command_bridge ? TRUE : FALSE);
+  settings->put_IsWebMessageEnabled(command_bridge || server_window ? TRUE : FALSE);
   settings->put_IsStatusBarEnabled(FALSE);
   return {};
 }
@@ -26,7 +26,8 @@ Result<void> restrict_settings(ICoreWebView2* view, bool command_bridge) {
 Result<void> guard_view(HWND owner, ICoreWebView2* view, const ViewRules& rules,
                         const ViewServices& services, std::shared_ptr<const FrameNotes> frames,
                         EventTokens& tokens) {
-  if (auto done = restrict_settings(view, rules.command_bridge); !done) {
+  if (auto done = restrict_settings(view, rules.command_bridge, rules.server_origin.has_value());
+      !done) {
     return done;
   }
   if (rules.command_bridge) {

@@ -4,6 +4,7 @@
 // After windows.h, which it needs.
 #include <WebView2.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -63,6 +64,14 @@ struct ViewServices {
   std::function<void(const std::string& label, ICoreWebView2Environment* environment,
                      PendingPopup popup)>
       open_popup;
+  // The count of unread items that the window `label`'s own page tells has changed.
+  std::function<void(const std::string& label, std::int64_t count)> show_unread;
+  // The window `label`'s own page has shown a notification.
+  std::function<void(const std::string& label)> ask_attention;
+  // The page zoom of the window `label`'s own view has changed, to `percent`.
+  std::function<void(const std::string& label, int percent)> show_zoom;
+  // The window `label` gets a new view at the address its view shows, on the UI thread.
+  std::function<void(const std::string& label)> renew_view;
 };
 
 // Lists the user's decisions for the server of `rules` and forgets them all when the user asks

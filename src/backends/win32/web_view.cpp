@@ -1,7 +1,9 @@
 #include "backends/win32/web_view.hpp"
 
+#include <cmath>
 #include "backends/win32/authentication_certificates.hpp"
 #include "backends/win32/authentication_requests.hpp"
+
 #include "backends/win32/environment_options.hpp"
 #include "backends/win32/external_schemes.hpp"
 #include "backends/win32/view_parts.hpp"
@@ -213,7 +215,8 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + answered.error()));
     return S_OK;
   }
-  if (auto answered = answer_client_certificates(window_, view_.get(), rules_, services_, frames_, tokens_);
+  if (auto answered =
+          answer_client_certificates(window_, view_.get(), rules_, services_, frames_, tokens_);
       !answered) {
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + answered.error()));
     return S_OK;
@@ -224,6 +227,10 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
       finish(fail("Die Webansicht ließ sich nicht einrichten: " + installed.error()));
       return S_OK;
     }
+  }
+  if (auto watched = watch_page_and_processes(); !watched) {
+    finish(fail("Die Webansicht ließ sich nicht einrichten: " + watched.error()));
+    return S_OK;
   }
   // A popup's view serves the asset origin only once it is the new window: what is set up for
   // WebResourceRequested before put_NewWindow does not hold.
@@ -377,9 +384,38 @@ void WebView::window_moved() {
   }
 }
 
+void WebView::window_activated() {
+  if (retry_) {
+    retry_->on_focus();
+  }
+}
+
 void WebView::focus() {
   if (controller_) {
     controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  }
+}
+
+Result<void> WebView::print() {
+  ComReference<ICoreWebView2_16> printing;
+  if (!view_ || FAILED(view_->QueryInterface(IID_ICoreWebView2_16,
+                                             reinterpret_cast<void**>(printing.put())))) {
+    return fail("Diese Version von Microsoft Edge WebView2 kann nicht drucken.");
+  }
+  return checked(printing->ShowPrintUI(COREWEBVIEW2_PRINT_DIALOG_KIND_BROWSER));
+}
+
+int WebView::zoom_percent() const {
+  double factor = 1.0;
+  if (controller_) {
+    controller_->get_ZoomFactor(&factor);
+  }
+  return static_cast<int>(std::lround(factor * 100));
+}
+
+void WebView::set_zoom_percent(int percent) {
+  if (controller_) {
+    controller_->put_ZoomFactor(percent / 100.0);
   }
 }
 

@@ -14,6 +14,8 @@
 #include "backends/win32/com_callback.hpp"
 #include "backends/win32/event_tokens.hpp"
 #include "backends/win32/frame_navigation.hpp"
+#include "backends/win32/offline_retry_watch.hpp"
+#include "backends/win32/power_signals.hpp"
 #include "backends/win32/view_guards.hpp"
 #include "backends/win32/webview2_loader.hpp"
 #include "base/result.hpp"
@@ -53,6 +55,13 @@ class WebView {
   void focus();
   // Tells the runtime that the window has moved, which its dialogs and accessibility need.
   void window_moved();
+  // The window has come to the foreground: a view long on the offline page tries its server.
+  void window_activated();
+  // The runtime's print dialog for the page; fails where the runtime has none.
+  Result<void> print();
+  // The page's zoom in percent, and a new one; 100 while the view is not made yet.
+  int zoom_percent() const;
+  void set_zoom_percent(int percent);
   // Hands a script to the page; fails while the view is not made yet.
   Result<void> evaluate_script(std::string_view script);
   std::optional<std::string> current_address() const;
@@ -79,6 +88,9 @@ class WebView {
   void navigate_first();
   // Fails the making of the view; `result` tells whether the runtime was too old.
   void fail_with(const std::string& reason, HRESULT result);
+  // The window's own view of a server window: its unread count, its notifications' call for
+  // attention, its retries from the offline page; every view: recovery from failed processes.
+  Result<void> watch_page_and_processes();
   // Ends the making of the view: a popup gets its view or is refused, then `on_ready_` runs.
   void finish(Result<void> made);
 
@@ -97,6 +109,8 @@ class WebView {
   EventTokens tokens_;
   std::shared_ptr<FrameNotes> frames_ = std::make_shared<FrameNotes>();
   bool runtime_too_old_ = false;
+  std::shared_ptr<OfflineRetryWatch> retry_;
+  std::unique_ptr<PowerSignals> power_;
   // Lets handlers that WebView2 calls after the view has gone do nothing.
   std::shared_ptr<WebView*> self_;
 };

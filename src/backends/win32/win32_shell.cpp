@@ -8,13 +8,16 @@
 #include <memory>
 #include <mutex>
 
+#include "backends/win32/attention.hpp"
 #include "platform/hand_over.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "window_rules/external_opening.hpp"
 #include "window_rules/site_decisions_file.hpp"
+#include "window_rules/unread_count.hpp"
 #include "window_rules/view_policy.hpp"
 #include "window_rules/view_sentences.hpp"
+#include "window_rules/zoom_indicator.hpp"
 
 namespace verdanta::shell::win32 {
 
@@ -78,6 +81,22 @@ Win32Shell::Win32Shell(WebView2Loader loader, std::function<void()> tell_missing
                                 PendingPopup popup) {
     open_popup(label, environment, std::move(popup));
   };
+  services_.show_unread = [this](const std::string& label, std::int64_t count) {
+    show_unread(label, count);
+  };
+  services_.ask_attention = [this](const std::string& label) {
+    if (Window* window = find(label)) {
+      flash_until_focused(window->frame->handle());
+    }
+  };
+  services_.renew_view = [this](const std::string& label) { renew_view(label); };
+  services_.show_zoom = [this](const std::string& label, int percent) {
+    if (Window* window = find(label)) {
+      window->zoom = percent;
+      window->frame->set_title(shown_title(*window));
+    }
+  };
+  taskbar_ = TaskbarOverlay::connect();
 }
 
 Result<std::unique_ptr<Win32Shell>> Win32Shell::create(WebView2Loader loader,
@@ -236,6 +255,7 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
   handlers.on_focus = [this, label] {
     if (Window* window = find(label); window != nullptr && window->view) {
       window->view->focus();
+      window->view->window_activated();
     }
   };
   handlers.on_move = [this, label] {
@@ -274,6 +294,12 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
   window.settings = settings;
   window.rules = std::move(rules);
   window.offline = settings.offline;
+  if (window.rules.server_origin) {
+    window.view_menu = std::make_unique<ViewMenu>(window.frame->handle(), [this, label] {
+      Window* shown = find(label);
+      return shown != nullptr ? shown->view.get() : nullptr;
+    });
+  }
   pump_until([this, &label, made] { return made->has_value() || find(label) == nullptr; });
   Window* shown = find(label);
   // An installed runtime too old for the program counts as none.
@@ -334,7 +360,7 @@ void Win32Shell::show_window_impl(std::string_view label) {
 void Win32Shell::set_title_impl(std::string_view label, std::string_view title) {
   if (Window* window = find(label)) {
     window->settings.title = title;
-    window->frame->set_title(title);
+    window->frame->set_title(shown_title(*window));
     for (const auto& popup : window->popups) {
       popup->frame->set_title(title);
     }
@@ -404,6 +430,48 @@ Result<void> Win32Shell::install_offline_redirect_impl(
     window->offline = OfflineRedirect{std::move(offline_address), std::move(wants_offline_page)};
   }
   return installed;
+}
+
+std::string Win32Shell::shown_title(const Window& window) {
+  const std::string title = window_rules::title_with_unread(window.unread, window.settings.title);
+  const auto zoom = window_rules::zoom_indicator_text(window.zoom);
+  return zoom ? title + " – " + *zoom : title;
+}
+
+void Win32Shell::show_unread(const std::string& label, std::int64_t count) {
+  if (Window* window = find(label)) {
+    window->unread = count;
+    window->frame->set_title(shown_title(*window));
+    if (taskbar_) {
+      taskbar_->show(window->frame->handle(), count);
+    }
+  }
+}
+
+void Win32Shell::renew_view(const std::string& label) {
+  Window* window = find(label);
+  if (window == nullptr) {
+    return;
+  }
+  const std::string address = window->view->current_address().value_or(window->settings.address);
+  auto fresh = WebView::attach(loader_, window->frame->handle(), window->settings.data_folder,
+                               address, window->settings.hooks, window->offline, window->rules,
+                               services_, [this, label](Result<void> ready) {
+                                 Window* renewed = find(label);
+                                 if (!ready && renewed != nullptr) {
+                                   renewed->frame->request_close();
+                                 } else if (renewed != nullptr) {
+                                   renewed->view->focus();
+                                 }
+                               });
+  if (!fresh) {
+    window->frame->request_close();
+    return;
+  }
+  window->view = std::move(fresh).value();
+  // The new page tells its count and takes its zoom afresh.
+  window->zoom = 100;
+  show_unread(label, 0);
 }
 
 // A popup window: the opener's size, title and colours, no menu; it goes when its page closes it,

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "backends/win32/task_runtime.hpp"
+#include "backends/win32/taskbar_overlay.hpp"
 #include "backends/win32/top_level_window.hpp"
+#include "backends/win32/view_menu.hpp"
 #include "backends/win32/web_view.hpp"
 #include "backends/win32/webview2_loader.hpp"
 #include "backends/win32/window_placement.hpp"
@@ -94,7 +96,15 @@ class Win32Shell final : public ProgramShell {
     std::optional<OfflineRedirect> offline;
     // Go with the window.
     std::vector<std::unique_ptr<Popup>> popups;
+    // What the window's own page tells; shown before the title and on the taskbar.
+    std::int64_t unread = 0;
+    // The page zoom, shown after the title when it is not 100 %.
+    int zoom = 100;
+    // Server windows only; after the frame, which it changes, and before it goes.
+    std::unique_ptr<ViewMenu> view_menu;
   };
+  // The window's title with its count before it and its zoom after it.
+  static std::string shown_title(const Window& window);
 
   Win32Shell(WebView2Loader loader, std::function<void()> tell_missing_runtime,
              Win32ShellOptions options, HWND dispatcher);
@@ -103,6 +113,9 @@ class Win32Shell final : public ProgramShell {
   void post_to_ui(std::function<void()> task);
   void open_popup(const std::string& label, ICoreWebView2Environment* environment,
                   PendingPopup popup);
+  void show_unread(const std::string& label, std::int64_t count);
+  // A view made anew in place of one whose processes failed, at the address it showed.
+  void renew_view(const std::string& label);
   static LRESULT CALLBACK dispatcher_procedure(HWND window, UINT message, WPARAM wparam,
                                                LPARAM lparam);
   // Runs the thread's messages, but not the shell's own tasks, until `done` or until the loop
@@ -128,6 +141,8 @@ class Win32Shell final : public ProgramShell {
   platform::SingleInstance* single_instance_;
   // UI thread only.
   WindowStateFile window_state_;
+  // Null without a taskbar to show the counts on.
+  std::unique_ptr<TaskbarOverlay> taskbar_;
   // Last, so that it goes first: its workers finish the commands they run while the services
   // those use are still there; what they hand to the UI thread then is dropped.
   TaskRuntime runtime_{4};

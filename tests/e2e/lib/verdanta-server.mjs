@@ -23,7 +23,8 @@ export class Site {
     this.answerDelay = 0; // milliseconds before /api/instance answers
     // Pages a scenario puts on the site, by path: { type, body, headers, breakAfter }; they take
     // precedence over the built-in ones, the start page included. With breakAfter the connection
-    // breaks after that many bytes of the body.
+    // breaks after that many bytes of the body; with holdAfter the body waits after that many
+    // bytes until the promise `held` settles, then comes whole.
     this.pages = new Map();
     this.home = ''; // a hostile start page of hostile-site.mjs instead of the usual one
     // { realm, user, password }: every page but the check's answers 401 without this Basic login.
@@ -228,6 +229,12 @@ export class VerdantaServer {
       // Promises the whole body, sends its start and hangs up: a connection lost midway.
       response.writeHead(200, { 'Content-Type': page.type, 'Content-Length': body.length, ...page.headers });
       response.write(body.subarray(0, page.breakAfter), () => setTimeout(() => response.socket?.destroy(), 200));
+      return;
+    }
+    if (page.holdAfter !== undefined) {
+      response.writeHead(200, { 'Content-Type': page.type, 'Content-Length': body.length, ...page.headers });
+      response.write(body.subarray(0, page.holdAfter));
+      page.held.then(() => response.end(body.subarray(page.holdAfter)));
       return;
     }
     const headers = { ...page.headers, 'Accept-Ranges': 'bytes' };

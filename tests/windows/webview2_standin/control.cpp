@@ -53,7 +53,7 @@ void standin_reset(void) {
   kept.held.clear();
   kept.hold_scripts = false;
   kept.held_scripts.clear();
-  kept.interface_version = 18;
+  kept.interface_version = 24;
   kept.outcomes.clear();
   kept.redirects.clear();
   kept.journal.clear();

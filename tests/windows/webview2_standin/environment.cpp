@@ -90,6 +90,7 @@ void Controller::implement(ICoreWebView2ControllerVtbl& table) {
     view->close();
     return S_OK;
   };
+  implement_daily(table);
 }
 
 void Environment::implement(ICoreWebView2EnvironmentVtbl& table) {

@@ -109,7 +109,7 @@ void NewWindowRequestedArgs::implement(ICoreWebView2NewWindowRequestedEventArgsV
     }
     // As documented: the view must not have navigated, and filters for WebResourceRequested
     // hold only when added after this call.
-    View* taken = static_cast<View*>(reinterpret_cast<ICoreWebView2_18*>(view));
+    View* taken = static_cast<View*>(reinterpret_cast<ViewInterface*>(view));
     if (!taken->take_as_new_window()) {
       return E_INVALIDARG;
     }

@@ -28,8 +28,7 @@ void View::open_window(const std::wstring& uri, bool user_initiated) {
     args->deferrals = std::make_shared<Deferrals>([view, args, uri, user_initiated] {
       if (args->new_window) {
         // The shell's view is ours: the runtime takes it over and loads the address in it.
-        auto* opened =
-            static_cast<View*>(reinterpret_cast<ICoreWebView2_18*>(args->new_window.get()));
+        auto* opened = static_cast<View*>(reinterpret_cast<ViewInterface*>(args->new_window.get()));
         note(view->name() + ": new window in " + opened->name());
         opened->navigate(uri, user_initiated);
       } else if (args->handled) {

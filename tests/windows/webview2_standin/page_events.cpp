@@ -146,8 +146,8 @@ void ClientCertificateRequestedArgs::implement(
   implement_cancel_and_deferral<ClientCertificateRequestedArgs, Args>(table);
 }
 
-void View::implement_page_events(ICoreWebView2_18Vtbl& table) {
-  using V = ICoreWebView2_18;
+void View::implement_page_events(ViewTable& table) {
+  using V = ViewInterface;
   STANDIN_EVENT(FrameNavigationStarting, ICoreWebView2NavigationStartingEventHandler,
                 frame_navigation_starting_);
   STANDIN_EVENT(LaunchingExternalUriScheme, ICoreWebView2LaunchingExternalUriSchemeEventHandler,

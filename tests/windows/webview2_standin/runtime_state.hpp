@@ -35,7 +35,7 @@ struct RuntimeState {
   bool hold_scripts = false;
   std::vector<std::function<void()>> held_scripts;
   // The newest ICoreWebView2_N the views answer: an older runtime lacks the later ones.
-  int interface_version = 18;
+  int interface_version = 24;
   // How deep the stand-in is in raising events: the shell's handlers run while it is above 0.
   int raising = 0;
   std::map<std::wstring, LoadOutcome> outcomes;

@@ -30,7 +30,7 @@ void standin_set_load_outcome(const wchar_t* uri, BOOL success, int web_error_st
                               int http_status);
 // The server answers `from` with a redirect to `to`.
 void standin_set_redirect(const wchar_t* from, const wchar_t* to);
-// The newest ICoreWebView2_N that views answer to QueryInterface (18 by default): a runtime
+// The newest ICoreWebView2_N that views answer to QueryInterface (24 by default): a runtime
 // installed long ago lacks the later versions.
 void standin_set_interface_version(int version);
 // While `hold` is TRUE, scripts added for new documents are not added yet (documents created
@@ -65,6 +65,12 @@ void standin_page_asks_client_certificate(int view, const wchar_t* host, int por
                                           const wchar_t* trusted);
 // Whether the shell's code now runs inside an event handler the stand-in called.
 BOOL standin_raising_event(void);
+// The page of view `view` sets its title, or shows a notification; a process behind the view
+// fails with COREWEBVIEW2_PROCESS_FAILED_KIND `kind` (after the browser process, the view does
+// nothing any more).
+void standin_page_sets_title(int view, const wchar_t* title);
+void standin_page_shows_notification(int view);
+void standin_process_fails(int view, int kind);
 
 // The views made so far, gone ones included.
 int standin_view_count(void);

@@ -86,7 +86,10 @@ View::View(Environment* environment, HWND parent)
       frame_navigation_starting_("FrameNavigationStarting", id_),
       launching_external_uri_scheme_("LaunchingExternalUriScheme", id_),
       basic_authentication_requested_("BasicAuthenticationRequested", id_),
-      client_certificate_requested_("ClientCertificateRequested", id_) {
+      client_certificate_requested_("ClientCertificateRequested", id_),
+      document_title_changed_("DocumentTitleChanged", id_),
+      process_failed_("ProcessFailed", id_),
+      notification_received_("NotificationReceived", id_) {
   state().views.push_back(this);
 }
 
@@ -94,8 +97,8 @@ View::~View() {
   state().views[static_cast<std::size_t>(id_)] = nullptr;
 }
 
-void View::implement(ICoreWebView2_18Vtbl& table) {
-  using V = ICoreWebView2_18;
+void View::implement(ViewTable& table) {
+  using V = ViewInterface;
   // A runtime older than the SDK lacks the newer versions of the view.
   table.QueryInterface = [](V* object, REFIID iid, void** out) -> HRESULT {
     if (out == nullptr) {
@@ -227,6 +230,7 @@ void View::implement(ICoreWebView2_18Vtbl& table) {
                 permission_requested_);
   STANDIN_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler, download_starting_);
   implement_page_events(table);
+  implement_daily(table);
 }
 
 void View::close() {

@@ -35,9 +35,14 @@ class Settings final
   int view_id_;
 };
 
+// The newest version of the view's interface that the stand-in answers for; it answers for every
+// one before it too, and methods it never needs fail as not implemented.
+using ViewInterface = ICoreWebView2_24;
+using ViewTable = ICoreWebView2_24Vtbl;
+
 // One view, the ICoreWebView2 of a controller; everything it raises runs later, from the message
 // loop, in the order a runtime raises it.
-class View final : public ComObject<View, ICoreWebView2_18, ICoreWebView2_18Vtbl> {
+class View final : public ComObject<View, ViewInterface, ViewTable> {
  public:
   // Answered as far as the runtime's version goes (standin_set_interface_version).
   static constexpr const IID* kInterfaces[] = {
@@ -45,12 +50,13 @@ class View final : public ComObject<View, ICoreWebView2_18, ICoreWebView2_18Vtbl
       &IID_ICoreWebView2_5,  &IID_ICoreWebView2_6,  &IID_ICoreWebView2_7,  &IID_ICoreWebView2_8,
       &IID_ICoreWebView2_9,  &IID_ICoreWebView2_10, &IID_ICoreWebView2_11, &IID_ICoreWebView2_12,
       &IID_ICoreWebView2_13, &IID_ICoreWebView2_14, &IID_ICoreWebView2_15, &IID_ICoreWebView2_16,
-      &IID_ICoreWebView2_17, &IID_ICoreWebView2_18};
+      &IID_ICoreWebView2_17, &IID_ICoreWebView2_18, &IID_ICoreWebView2_19, &IID_ICoreWebView2_20,
+      &IID_ICoreWebView2_21, &IID_ICoreWebView2_22, &IID_ICoreWebView2_23, &IID_ICoreWebView2_24};
   View(Environment* environment, HWND parent);
   ~View();
-  static void implement(ICoreWebView2_18Vtbl& table);
+  static void implement(ViewTable& table);
   // The events of page_events.cpp.
-  static void implement_page_events(ICoreWebView2_18Vtbl& table);
+  static void implement_page_events(ViewTable& table);
 
   int id() const { return id_; }
   HWND parent() const { return parent_; }
@@ -80,6 +86,11 @@ class View final : public ComObject<View, ICoreWebView2_18, ICoreWebView2_18Vtbl
                               const std::vector<std::wstring>& trusted);
   // The server of `uri` asks for a user name and password with `challenge`.
   void ask_basic_authentication(const std::wstring& uri, const std::wstring& challenge);
+  // The page's title changes (DocumentTitleChanged), a process behind the view fails
+  // (ProcessFailed), or the page shows a notification (NotificationReceived).
+  void set_title(const std::wstring& title);
+  void fail_process(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+  void show_notification();
   // For put_NewWindow: false when the view has navigated; filters added until now are dropped.
   bool take_as_new_window();
   // After the controller's Close: the view raises nothing any more.
@@ -96,6 +107,8 @@ class View final : public ComObject<View, ICoreWebView2_18, ICoreWebView2_18Vtbl
   void serve(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
              std::function<void(WebResourceResponse*)> then);
   std::string name() const { return view_name(id_); }
+  // The methods of daily_events.cpp.
+  static void implement_daily(ViewTable& table);
 
   int id_;
   HWND parent_;
@@ -128,19 +141,29 @@ class View final : public ComObject<View, ICoreWebView2_18, ICoreWebView2_18Vtbl
   EventSource<ICoreWebView2BasicAuthenticationRequestedEventHandler>
       basic_authentication_requested_;
   EventSource<ICoreWebView2ClientCertificateRequestedEventHandler> client_certificate_requested_;
+  std::wstring title_;
+  EventSource<ICoreWebView2DocumentTitleChangedEventHandler> document_title_changed_;
+  EventSource<ICoreWebView2ProcessFailedEventHandler> process_failed_;
+  EventSource<ICoreWebView2NotificationReceivedEventHandler> notification_received_;
 };
 
 class Controller final
     : public ComObject<Controller, ICoreWebView2Controller, ICoreWebView2ControllerVtbl> {
  public:
   static constexpr const IID* kInterfaces[] = {&IID_ICoreWebView2Controller};
-  explicit Controller(Ref<View> view) : view_(std::move(view)) {}
+  explicit Controller(Ref<View> view)
+      : view_(std::move(view)), zoom_factor_changed_("ZoomFactorChanged", view_->id()) {}
   static void implement(ICoreWebView2ControllerVtbl& table);
 
  private:
+  // The zoom of daily_events.cpp.
+  static void implement_daily(ICoreWebView2ControllerVtbl& table);
+
   Ref<View> view_;
   RECT bounds_{};
   BOOL visible_ = TRUE;
+  double zoom_factor_ = 1.0;
+  EventSource<ICoreWebView2ZoomFactorChangedEventHandler> zoom_factor_changed_;
 };
 
 class Environment final

@@ -1,15 +1,36 @@
 #pragma once
 
+// Finding a dialog that a thread shows and its controls, for a second thread that plays the user.
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace verdanta::shell::win32 {
+
+inline std::wstring text_of(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
 
 inline std::wstring class_of(HWND window) {
   std::wstring name(64, L'\0');
   name.resize(static_cast<std::size_t>(GetClassNameW(window, name.data(), 64)));
   return name;
+}
+
+inline std::vector<HWND> children_of(HWND window) {
+  std::vector<HWND> found;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 // The visible dialog that `thread` shows now, or null.
@@ -36,6 +57,15 @@ inline HWND wait_for_dialog(DWORD thread) {
       return dialog;
     }
     Sleep(100);
+  }
+  return nullptr;
+}
+
+inline HWND child_with_text(HWND dialog, const std::wstring& text) {
+  for (HWND child : children_of(dialog)) {
+    if (text_of(child) == text) {
+      return child;
+    }
   }
   return nullptr;
 }
