@@ -94,6 +94,8 @@ struct SignInHooks {
   // one of them (by its place in that list) or, with nullopt, all.
   std::function<std::vector<std::string>()> labels;
   std::function<void(std::optional<std::size_t> index)> forget;
+  // The window's sign-in sites now, as origins: those the user allowed and those prescribed.
+  std::function<std::vector<std::string>()> sites;
 };
 
 // Hooks run on the UI thread and must return quickly. An empty hook means the engine's default.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,14 @@ namespace verdanta::window_rules {
 // by every backend. UI thread only.
 
 // Whether the user may be asked in the window of the server at `server_origin` for the login
-// that `origin` wants: the one place that says which origins sign the user in.
-bool is_login_origin(std::string_view origin, std::string_view server_origin);
+// that `origin` wants: the one place that says which origins sign the user in, the server and
+// the window's sign-in sites.
+bool is_login_origin(std::string_view origin, std::string_view server_origin,
+                     std::span<const std::string> sign_in_sites = {});
 
 // Who wants the login: a proxy is the desktop's own and asks whatever page loads through it; a
-// web server only for its own document, never for a frame of another origin.
+// web server (the server or a sign-in site) only for its own document, never for a frame of
+// another origin.
 struct LoginRequest {
   std::string origin;  // the origin that answered 401, or the proxy's address
   std::string realm;   // as the server gave it
@@ -26,11 +30,13 @@ struct LoginRequest {
 };
 
 bool may_ask_for_login(const LoginRequest& request, const ShownPage& page,
-                       std::string_view server_origin);
+                       std::string_view server_origin,
+                       std::span<const std::string> sign_in_sites = {});
 
 // Whether the engine may answer a Negotiate (Kerberos) challenge of `origin` with the user's
 // ticket: only for the origins that sign the user in.
-bool may_negotiate(std::string_view origin, std::string_view server_origin);
+bool may_negotiate(std::string_view origin, std::string_view server_origin,
+                   std::span<const std::string> sign_in_sites = {});
 
 // How often one view asks for one login before the page shows the server's answer.
 inline constexpr int kLoginAsks = 3;

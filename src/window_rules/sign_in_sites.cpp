@@ -158,6 +158,7 @@ shell::SignInHooks sign_in_hooks(std::shared_ptr<SignInSites> sites, std::string
   hooks.title = [sites](std::string_view address) { return sign_in_title(address, sites->all()); };
   hooks.labels = [sites] { return sites->labels(); };
   hooks.forget = [sites](std::optional<std::size_t> index) { sites->forget(index); };
+  hooks.sites = [sites] { return sites->all(); };
   return hooks;
 }
 

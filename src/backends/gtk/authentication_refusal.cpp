@@ -23,10 +23,13 @@ constexpr auto kOpenDialogKey = "verdanta-http-login-dialog";
 
 // What one view remembers of its logins.
 struct ViewLogins {
-  ViewLogins(WebKitWebView* view, std::string profile_key)
-      : tries(user_input_of(view)), profile(std::move(profile_key)) {}
+  ViewLogins(WebKitWebView* view, std::string profile_key, SignInSitesQuery sites)
+      : tries(user_input_of(view)),
+        profile(std::move(profile_key)),
+        sign_in_sites(std::move(sites)) {}
   window_rules::LoginTries tries;
   std::string profile;
+  SignInSitesQuery sign_in_sites;
 };
 
 // A login the engine waits for; owned by its request, so it goes with it.
@@ -229,7 +232,9 @@ gboolean ask_for_login(WebKitWebView* view, WebKitAuthenticationRequest* request
   const auto page = shown_page(view);
   ViewLogins* logins = logins_of(view);
   if (!server || !page || logins == nullptr ||
-      !window_rules::may_ask_for_login(asked, *page, *server)) {
+      !window_rules::may_ask_for_login(
+          asked, *page, *server,
+          logins->sign_in_sites ? logins->sign_in_sites() : std::vector<std::string>())) {
     go_on_without_login(request);
     return TRUE;
   }
@@ -280,8 +285,10 @@ gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* reque
 
 }  // namespace
 
-void attach_authentication_refusal(WebKitWebView* view, std::string profile) {
-  g_object_set_data_full(G_OBJECT(view), kLoginsKey, new ViewLogins(view, std::move(profile)),
+void attach_authentication_refusal(WebKitWebView* view, std::string profile,
+                                   SignInSitesQuery sign_in_sites) {
+  g_object_set_data_full(G_OBJECT(view), kLoginsKey,
+                         new ViewLogins(view, std::move(profile), std::move(sign_in_sites)),
                          [](gpointer data) { delete static_cast<ViewLogins*>(data); });
   g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), nullptr);
 }

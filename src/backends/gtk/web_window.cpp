@@ -99,7 +99,7 @@ void guard_view(WebWindowPrivate& self, WebKitWebView* view, ViewStart start) {
   attach_download_consent(view);
   attach_permission_refusal(view);
   attach_client_certificate_request(view);  // before the refusal, which would cancel its requests
-  attach_authentication_refusal(view, self.label);
+  attach_authentication_refusal(view, self.label, self.rules->hooks.sign_in.sites);
   attach_fullscreen_guard(view, self.server_origin);
   attach_print_guard(view, self.server_origin.has_value());
   PopupHost popups = window_rules::opens_popups(self.has_bridge) ? popup_host(self) : nullptr;

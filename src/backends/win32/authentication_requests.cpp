@@ -41,7 +41,9 @@ void respond(ICoreWebView2BasicAuthenticationRequestedEventArgs* args,
 
 Result<void> answer_basic_authentication(HWND owner, ICoreWebView2* view, const ViewRules& rules,
                                          const ViewServices& services,
-                                         std::shared_ptr<FrameNotes> frames, EventTokens& tokens) {
+                                         std::shared_ptr<FrameNotes> frames,
+                                         std::function<std::vector<std::string>()> sign_in_sites,
+                                         EventTokens& tokens) {
   ComReference<ICoreWebView2_10> asking_view;
   if (auto got = checked(
           view->QueryInterface(IID_ICoreWebView2_10, reinterpret_cast<void**>(asking_view.put())));
@@ -50,7 +52,8 @@ Result<void> answer_basic_authentication(HWND owner, ICoreWebView2* view, const 
   }
   auto attempts = std::make_shared<Attempts>();
   ComReference<BasicAuthenticationRequested> requested(BasicAuthenticationRequested::make(
-      [owner, server = rules.server_origin, label = rules.label, &services, frames, attempts](
+      [owner, server = rules.server_origin, label = rules.label, &services, frames, attempts,
+       sign_in_sites = std::move(sign_in_sites)](
           ICoreWebView2* sender, ICoreWebView2BasicAuthenticationRequestedEventArgs* args) {
         wchar_t* text = nullptr;
         const auto uri = take_string(args->get_Uri(&text), text);
@@ -60,7 +63,8 @@ Result<void> answer_basic_authentication(HWND owner, ICoreWebView2* view, const 
         if (!server || !parsed || !shown ||
             !window_rules::may_ask_for_login(
                 {.origin = parsed->origin(), .realm = {}, .for_proxy = false},
-                {*shown, frames->foreign_frame}, *server) ||
+                {*shown, frames->foreign_frame}, *server,
+                sign_in_sites ? sign_in_sites() : std::vector<std::string>()) ||
             ++(*attempts)[parsed->origin()] > window_rules::kLoginAsks) {
           return args->put_Cancel(TRUE);
         }

@@ -209,8 +209,8 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + fenced.error()));
     return S_OK;
   }
-  if (auto answered =
-          answer_basic_authentication(window_, view_.get(), rules_, services_, frames_, tokens_);
+  if (auto answered = answer_basic_authentication(window_, view_.get(), rules_, services_, frames_,
+                                                  hooks_.sign_in.sites, tokens_);
       !answered) {
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + answered.error()));
     return S_OK;

@@ -37,6 +37,24 @@ TEST(HttpLogin, OnlyTheServersOwnDocumentOrAProxyMayAsk) {
   }
 }
 
+// A sign-in site of the window asks on its own pages, as the server does on its own; never on
+// the server's page, and never a site the window does not have.
+TEST(HttpLogin, ASignInSiteAsksOnItsOwnPages) {
+  const std::vector<std::string> sites = {"https://login.example"};
+  const LoginRequest site{"https://login.example", "Konzern", false};
+  const ShownPage on_site{"https://login.example/authorize", false};
+  EXPECT_TRUE(may_ask_for_login(site, on_site, kOrigin, sites));
+  EXPECT_FALSE(may_ask_for_login(site, on_site, kOrigin)) << "not a sign-in site of this window";
+  EXPECT_FALSE(may_ask_for_login(site, {"https://server.example/app", false}, kOrigin, sites))
+      << "the site's login is asked on the site's page only";
+  EXPECT_FALSE(may_ask_for_login(site, {"https://login.example/authorize", true}, kOrigin, sites))
+      << "a foreign frame in the page";
+  EXPECT_FALSE(may_ask_for_login({"https://other.example", "Konzern", false},
+                                 {"https://other.example/", false}, kOrigin, sites));
+  EXPECT_TRUE(may_negotiate("https://login.example", kOrigin, sites));
+  EXPECT_FALSE(may_negotiate("http://login.example", kOrigin, sites));
+}
+
 TEST(HttpLogin, NegotiateOnlyWithTheServerOverHttps) {
   struct Case {
     std::string origin;
