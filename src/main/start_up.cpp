@@ -15,6 +15,7 @@
 #include "platform/app_folders.hpp"
 #include "state/app_state.hpp"
 #include "window_rules/selection_window.hpp"
+#include "window_rules/sign_in_sites.hpp"
 
 namespace verdanta {
 namespace {
@@ -57,6 +58,11 @@ Result<void> set_up(shell::ProgramShell& shell, Running& running,
   running.cleanup = std::make_unique<commands::BrowserDataCleanup>(*running.state);
   running.check = check::make_server_check();
   trace_start_up("commands");
+  {
+    auto store = running.state->lock_store();
+    shell.limit_negotiate_to(window_rules::negotiate_origins(
+        store->profiles, running.state->policy(), running.state->data_folder()));
+  }
   // An address to open outranks the one profile that would open by itself.
   if (open_address) {
     (void)running.state->take_auto_open();

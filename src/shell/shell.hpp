@@ -250,6 +250,9 @@ class ProgramShell : public Shell {
   // given to it when it was built; it never waits on a peer.
   virtual void receive_hand_overs(
       std::function<void(std::optional<std::string> open_address)> on_hand_over) = 0;
+  // Before the first window: only `origins` (window_rules::negotiate_origins) may be answered
+  // with the user's Kerberos ticket, as far as the engine lets the shell say so.
+  virtual void limit_negotiate_to(std::vector<std::string> origins) = 0;
 };
 
 }  // namespace verdanta::shell

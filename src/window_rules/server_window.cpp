@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "profiles/browser_data.hpp"
 #include "url/url.hpp"
 #include "window_rules/offline_page.hpp"
 #include "window_rules/server_menu.hpp"
@@ -32,7 +33,7 @@ Result<shell::WindowSettings> server_window_settings(
   settings.height = 860;
   settings.min_width = 420;
   settings.min_height = 600;
-  settings.data_folder = data_folder / "profiles" / profile.id;
+  settings.data_folder = profiles::browser_data_folder(data_folder, profile.id);
   settings.menu = server_menu();
   settings.asset_paths = offline_page_files();
   auto offline = std::make_shared<OfflinePageGate>(profile.origin);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "profiles/browser_data.hpp"
 #include "url/url.hpp"
 #include "window_rules/server_window_title.hpp"
 #include "window_rules/site_decisions_file.hpp"
@@ -147,6 +148,32 @@ void SignInSites::forget(std::optional<std::size_t> index) {
 // A site that cannot be kept still counts for the windows open now.
 void SignInSites::save() const {
   (void)save_sign_in_sites(file_, allowed_);
+}
+
+std::vector<std::string> negotiate_origins(std::span<const profiles::Profile> profiles,
+                                           const profiles::Policy& policy,
+                                           const std::filesystem::path& data_folder) {
+  std::vector<std::string> origins;
+  const auto add = [&origins](std::string_view address) {
+    const auto parsed = url::parse(address);
+    if (parsed && parsed->scheme == "https" && !among(origins, parsed->origin())) {
+      origins.push_back(parsed->origin());
+    }
+  };
+  const auto* prescribed = std::get_if<profiles::PrescribedServer>(&policy);
+  for (const profiles::Profile& profile : profiles) {
+    add(profile.origin);
+    if (prescribed != nullptr && prescribed->origin == profile.origin) {
+      for (const std::string& site : prescribed->sign_in_sites) {
+        add(site);
+      }
+    }
+    for (const std::string& site : read_sign_in_sites(
+             sign_in_sites_file(profiles::browser_data_folder(data_folder, profile.id)))) {
+      add(site);
+    }
+  }
+  return origins;
 }
 
 shell::SignInHooks sign_in_hooks(std::shared_ptr<SignInSites> sites, std::string server_origin) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "profiles/policy.hpp"
+#include "profiles/profile.hpp"
 #include "shell/shell.hpp"
 
 namespace verdanta::window_rules {
@@ -52,6 +54,13 @@ class SignInSites {
   std::filesystem::path file_;
   std::vector<std::string> allowed_;
 };
+
+// The origins that may answer a Negotiate (Kerberos) challenge with the user's ticket: the
+// saved servers and the sign-in sites of each, as they stand now (the prescribed server's from
+// `policy`, the user's from each profile's file under `data_folder`); https only, each once.
+std::vector<std::string> negotiate_origins(std::span<const profiles::Profile> profiles,
+                                           const profiles::Policy& policy,
+                                           const std::filesystem::path& data_folder);
 
 // The window's hooks over `sites`, for `server_origin`.
 shell::SignInHooks sign_in_hooks(std::shared_ptr<SignInSites> sites, std::string server_origin);

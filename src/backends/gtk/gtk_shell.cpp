@@ -14,6 +14,7 @@
 #include "backends/gtk/download_leftovers.hpp"
 #include "backends/gtk/hand_over_watch.hpp"
 #include "backends/gtk/launcher_entry.hpp"
+#include "backends/gtk/negotiate_scope.hpp"
 #include "backends/gtk/reconnect_signals.hpp"
 #include "backends/gtk/ui_thread.hpp"
 #include "backends/gtk/web_window.hpp"
@@ -157,6 +158,10 @@ void GtkShell::receive_hand_overs(
   if (parts_->options.hand_over_socket >= 0) {
     watch_hand_over(parts_->options.hand_over_socket, std::move(on_hand_over));
   }
+}
+
+void GtkShell::limit_negotiate_to(std::vector<std::string> origins) {
+  gtk::limit_negotiate_to(origins);
 }
 
 void GtkShell::watch_hand_over(

@@ -45,6 +45,7 @@ class GtkShell final : public ProgramShell {
   void set_bridge_handler(BridgeHandler handler) override;
   void receive_hand_overs(
       std::function<void(std::optional<std::string> open_address)> on_hand_over) override;
+  void limit_negotiate_to(std::vector<std::string> origins) override;
   // Listens on `listening_socket` for later starts (see platform/linux/single_instance.hpp);
   // the activation token handed over goes to the next window shown or created.
   void watch_hand_over(int listening_socket,

@@ -54,6 +54,9 @@ class Win32Shell final : public ProgramShell {
   void set_bridge_handler(BridgeHandler handler) override;
   void receive_hand_overs(
       std::function<void(std::optional<std::string> open_address)> on_hand_over) override;
+  // The runtime answers Negotiate on its own only for hosts of the local intranet zone, which
+  // the machine's administrator sets; the shell leaves that as it is.
+  void limit_negotiate_to(std::vector<std::string>) override {}
 
   // Hands the address over after the current message, never inside the runtime's event
   // handler that asked for it: the system may show its own dialogs or take its time there.

@@ -128,6 +128,17 @@ check "nothing of the program's is open to others" "" \
   "$(find "$config" "$data" "$XDG_RUNTIME_DIR" -path "$XDG_RUNTIME_DIR/at-spi" -prune -o \
      ! -type l -perm /077 -print)"
 
+# No saved server, so the engine's network process answers no site's Negotiate challenge with the
+# user's Kerberos ticket (left alone, it would answer every https site).
+network_process_trust() {
+  local child
+  for child in $(pgrep -P "$first" -x WebKitNetworkPr); do
+    tr '\0' '\n' <"/proc/$child/environ" | grep '^SOUP_GSSAPI_TRUSTED_URIS='
+  done
+}
+eventually "the network process trusts no site with a ticket" \
+  "SOUP_GSSAPI_TRUSTED_URIS=https://negotiate.invalid:1" network_process_trust
+
 # The start-up notification id of the second start lets the first raise its window.
 hand_over "start-up id" DESKTOP_STARTUP_ID=verdanta-test_TIME4242
 eventually "the selection window carries the second start's id" \

@@ -234,6 +234,31 @@ TEST(SignInSites, KeepsTheUsersSitesBesideThePrescribedOnes) {
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// Every saved server and its sign-in sites may answer Negotiate; the prescribed server's sites
+// only count for its own profile, and nothing that is not https counts at all.
+TEST(SignInSites, NegotiateOriginsAreTheServersAndTheirSignInSites) {
+  testing::TempFolder data;
+  const std::vector<profiles::Profile> saved = {
+      {"0123456789abcdef01234567", "Büro", "blue", "https://server.example", "a"},
+      {"89abcdef0123456701234567", "Verein", "red", "https://club.example:8443", "b"},
+      {"fedcba987654321001234567", "Alt", "red", "http://plain.example", "c"},
+  };
+  std::filesystem::create_directories(data.path() / "profiles" / saved[1].id);
+  ASSERT_TRUE(save_sign_in_sites(sign_in_sites_file(data.path() / "profiles" / saved[1].id),
+                                 {"https://login.club.example", "https://server.example"}));
+  profiles::PrescribedServer prescribed;
+  prescribed.origin = "https://server.example";
+  prescribed.sign_in_sites = {"https://idp.example", "http://old-idp.example"};
+
+  EXPECT_EQ(negotiate_origins(saved, prescribed, data.path()),
+            (std::vector<std::string>{"https://server.example", "https://idp.example",
+                                      "https://club.example:8443", "https://login.club.example"}));
+  EXPECT_EQ(negotiate_origins(saved, profiles::NoPolicy{}, data.path()),
+            (std::vector<std::string>{"https://server.example", "https://club.example:8443",
+                                      "https://login.club.example"}));
+  EXPECT_TRUE(negotiate_origins({}, prescribed, data.path()).empty());
+}
+
 // The sites get a file of their own, so the permissions file stays as earlier versions wrote it;
 // a file that is not exactly ours counts as no sites.
 TEST(SignInSites, FileReadsStrictly) {
