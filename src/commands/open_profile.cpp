@@ -72,7 +72,6 @@ Result<void> create_server_window(Context& context, const profiles::Profile& pro
   if (auto created = context.shell.create_window(*settings); !created) {
     return window_rules::window_failure(created.error());
   }
-  window_rules::style_server_window(context.shell, profile);
   return {};
 }
 

@@ -121,11 +121,19 @@ struct OfflineRedirect {
   std::function<bool(const LoadOutcome&)> wants_offline_page;
 };
 
+struct Rgb {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
 struct WindowSettings {
   std::string label;
   std::string title;
-  std::string address;  // the page loaded first
-  int width = 0;        // inner size and minimum inner size, logical pixels
+  std::optional<Rgb> title_bar_color;  // the desktop's own colour when nullopt
+  std::string address;                 // the page loaded first
+  int width = 0;                       // inner size and minimum inner size, logical pixels
   int height = 0;
   int min_width = 0;
   int min_height = 0;
@@ -137,13 +145,6 @@ struct WindowSettings {
   WindowHooks hooks;
   // Set up before the first load, so that even a load that fails at once is redirected.
   std::optional<OfflineRedirect> offline;
-};
-
-struct Rgb {
-  std::uint8_t red = 0;
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
-  bool operator==(const Rgb&) const = default;
 };
 
 // One file served under the asset origin.

@@ -28,6 +28,7 @@ Result<shell::WindowSettings> server_window_settings(
   shell::WindowSettings settings;
   settings.label = server_window_label(profile.id);
   settings.title = server_window_title(profile.name, profile.origin);
+  settings.title_bar_color = title_bar_color(profile.color);
   settings.address = start->href();
   settings.width = 1280;
   settings.height = 860;

@@ -162,6 +162,7 @@ Result<WebWindow*> WebWindow::open(const WindowSettings& settings, WindowEnviron
   // A hidden menu bar measures zero; the window itself is shown last, at its size.
   gtk_widget_show_all(box);
   restore_geometry(*self, settings.width, settings.height);
+  apply_title_bar_color(*self, settings.title_bar_color);
 
   g_signal_connect(self->window, "destroy", G_CALLBACK(on_destroy), self);
   track_geometry(*self);

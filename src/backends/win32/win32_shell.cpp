@@ -294,6 +294,8 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
   window.settings = settings;
   window.rules = std::move(rules);
   window.offline = settings.offline;
+  window.color = settings.title_bar_color;
+  window.frame->set_title_bar_color(settings.title_bar_color);
   if (window.rules.server_origin) {
     window.view_menu = std::make_unique<ViewMenu>(window.frame->handle(), [this, label] {
       Window* shown = find(label);

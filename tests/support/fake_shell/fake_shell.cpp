@@ -81,6 +81,7 @@ Result<void> FakeShell::create_window_impl(const WindowSettings& settings) {
   Window window;
   window.settings = settings;
   window.title = settings.title;
+  window.title_bar_color = settings.title_bar_color;
   window.address = settings.address;
   if (settings.offline) {
     window.offline_address = settings.offline->address;
