@@ -26,6 +26,8 @@ packages=(
   gstreamer1.0-tools
   # Client certificates: the tokens' module list, and a software token with its tools for the tests.
   libp11-kit-dev p11-kit-modules softhsm2 gnutls-bin
+  # Kerberos: a test realm's KDC and its tools, the user's kinit, and the test servers' ticket check.
+  krb5-kdc krb5-admin-server krb5-user python3-gssapi
 )
 # The machine image may bring its own Node.js; take Debian's only when there is none.
 command -v npm >/dev/null || packages+=(nodejs npm)

@@ -29,6 +29,9 @@ export class Site {
     this.home = ''; // a hostile start page of hostile-site.mjs instead of the usual one
     // { realm, user, password }: every page but the check's answers 401 without this Basic login.
     this.login = null;
+    // 'pages': every page but the check's answers 401 without a Kerberos ticket that the server's
+    // acceptor takes; 'all': the check's answer too. Each request's entry says what came.
+    this.negotiate = null;
     // Answers a scenario computes from the request: (entry) => [status, type, body, headers], or
     // nothing for the usual answer. Asked after `pages`.
     this.respond = null;
@@ -54,6 +57,18 @@ function basicLogin(request) {
   const text = Buffer.from(match[1], 'base64').toString('utf8');
   const colon = text.indexOf(':');
   return colon < 0 ? [text, ''] : [text.slice(0, colon), text.slice(colon + 1)];
+}
+
+// What a server answers when it wants a Kerberos ticket and got none it takes: a page of its own
+// colour that loads one more file, so that a test sees when the engine gave up and showed it.
+export const NEGOTIATE_REFUSED = [128, 0, 64];
+export const NEGOTIATE_REFUSAL_SHOWN = '/negotiate-refusal-shown.png';
+const NEGOTIATE_REFUSED_PAGE = `<!doctype html><html><body style="margin:0;background:rgb(${NEGOTIATE_REFUSED.join(',')})">
+<h1>Kein Ticket</h1><img src="${NEGOTIATE_REFUSAL_SHOWN}" alt=""></body></html>`;
+
+// The Negotiate token of a request; nothing for a request without one.
+function negotiateToken(request) {
+  return /^Negotiate\s+(\S+)$/i.exec(request.headers.authorization ?? '')?.[1];
 }
 
 // The start page a server window shows. It fills the window with one colour so that a screenshot
@@ -117,8 +132,10 @@ function hostileScript(id) {
 export class VerdantaServer {
   // Listens on 443 and 8443; a site is named by its host as the Host header gives it, so
   // "server.example" and "server.example:8443" are two sites on one host.
+  // `acceptor`: what checks the Negotiate tickets of sites that want one (kerberos-realm.mjs).
   constructor({ key, cert, ports = [443, 8443] }) {
     this.options = { key, cert };
+    this.acceptor = null;
     this.ports = ports;
     this.sites = new Map();
     this.log = [];
@@ -176,11 +193,32 @@ export class VerdantaServer {
       query: url.search,
       cookie: request.headers.cookie || '',
       userAgent: request.headers['user-agent'] || '',
+      // 'none' without an Authorization: Negotiate header, 'unchecked' with one that the site did
+      // not ask for, else the acceptor's answer.
+      negotiate: negotiateToken(request) === undefined ? 'none' : 'unchecked',
     };
     this.log.push(entry);
     const site = this.sites.get(host);
     if (!site) return this.send(response, 421, 'text/plain', 'unknown host');
     if (site.unavailable) return this.send(response, 503, 'text/html', '<h1>Wartung</h1>');
+    if (site.negotiate === 'all' || (site.negotiate === 'pages' && url.pathname !== '/api/instance')) {
+      const refuse = () =>
+        this.send(response, 401, 'text/html; charset=utf-8', NEGOTIATE_REFUSED_PAGE, { 'WWW-Authenticate': 'Negotiate' });
+      if (entry.negotiate === 'none') return refuse();
+      this.acceptor.check(negotiateToken(request)).then((checked) => {
+        entry.negotiate = checked;
+        if (checked.refused) return refuse();
+        // The acceptor's reply lets the client check the server in turn.
+        response.setHeader('WWW-Authenticate', `Negotiate ${checked.reply}`);
+        this.serve(request, response, site, url, entry);
+      });
+      return;
+    }
+    this.serve(request, response, site, url, entry);
+  }
+
+  serve(request, response, site, url, entry) {
+    const host = entry.host;
     if (site.login && url.pathname !== '/api/instance') {
       const [user, password] = basicLogin(request);
       entry.loginUser = user;
