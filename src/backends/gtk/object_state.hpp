@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace verdanta::shell::gtk {
@@ -32,6 +33,11 @@ class ObjectState {
     g_object_set_qdata_full(G_OBJECT(object), key(), state,
                             [](gpointer data) { delete static_cast<T*>(data); });
     return *state;
+  }
+
+  // Takes the state away from `object`; nothing if it had none.
+  static std::unique_ptr<T> take(gpointer object) {
+    return std::unique_ptr<T>(static_cast<T*>(g_object_steal_qdata(G_OBJECT(object), key())));
   }
 
   // Frees the state of `object` now.
