@@ -8,6 +8,7 @@
 
 #include "backends/gtk/frame_watch.hpp"
 #include "backends/gtk/http_login_dialog.hpp"
+#include "backends/gtk/object_state.hpp"
 #include "backends/gtk/user_input.hpp"
 #include "platform/secret_store.hpp"
 #include "url/url.hpp"
@@ -16,10 +17,6 @@
 namespace verdanta::shell::gtk {
 
 namespace {
-
-constexpr auto kLoginsKey = "verdanta-http-logins";
-constexpr auto kPendingKey = "verdanta-http-login-pending";
-constexpr auto kOpenDialogKey = "verdanta-http-login-dialog";
 
 // What one view remembers of its logins.
 struct ViewLogins {
@@ -54,13 +51,17 @@ struct PendingLogin {
   }
 };
 
+// The request whose dialog a window shows, while it shows one.
+struct OpenLogin {
+  WebKitAuthenticationRequest* request;
+};
+
 PendingLogin& pending_of(WebKitAuthenticationRequest* request) {
-  return *static_cast<PendingLogin*>(g_object_get_data(G_OBJECT(request), kPendingKey));
+  return *ObjectState<PendingLogin>::of(request);
 }
 
 ViewLogins* logins_of(WebKitWebView* view) {
-  return view != nullptr ? static_cast<ViewLogins*>(g_object_get_data(G_OBJECT(view), kLoginsKey))
-                         : nullptr;
+  return ObjectState<ViewLogins>::of(view);
 }
 
 // The engine names the scheme's own port too ("https://host:443"); the rules, and the kept
@@ -125,9 +126,8 @@ void ask_user(WebKitAuthenticationRequest* request, bool is_retry) {
     return;
   }
   // One dialog at a time per window; the loads that want the same login wait for its answer.
-  if (auto* leading = static_cast<WebKitAuthenticationRequest*>(
-          g_object_get_data(G_OBJECT(toplevel), kOpenDialogKey))) {
-    auto& lead = pending_of(leading);
+  if (const auto* open = ObjectState<OpenLogin>::of(toplevel)) {
+    auto& lead = pending_of(open->request);
     if (lead.asked == pending.asked) {
       lead.followers.push_back(request);
     } else {
@@ -142,7 +142,7 @@ void ask_user(WebKitAuthenticationRequest* request, bool is_retry) {
   GtkWidget* dialog = show_login_dialog(
       GTK_WINDOW(toplevel), window_rules::login_dialog_text(pending.shown_host, pending.asked),
       [request, toplevel](std::optional<LoginAnswer> login) {
-        g_object_set_data(G_OBJECT(toplevel), kOpenDialogKey, nullptr);
+        ObjectState<OpenLogin>::drop(toplevel);
         auto& waiting = pending_of(request);
         std::vector<WebKitAuthenticationRequest*> all = std::exchange(waiting.followers, {});
         all.insert(all.begin(), request);
@@ -162,7 +162,7 @@ void ask_user(WebKitAuthenticationRequest* request, bool is_retry) {
           answer(each, login->user, login->password);
         }
       });
-  g_object_set_data(G_OBJECT(toplevel), kOpenDialogKey, request);
+  ObjectState<OpenLogin>::attach(toplevel, request);
   pending.dialog = dialog;
   g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&pending.dialog));
 }
@@ -238,14 +238,12 @@ gboolean ask_for_login(WebKitWebView* view, WebKitAuthenticationRequest* request
     go_on_without_login(request);
     return TRUE;
   }
-  auto* pending = new PendingLogin{};
+  auto* pending = &ObjectState<PendingLogin>::attach(request);
   pending->view = view;
   g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&pending->view));
   pending->shown_host = host_of(request, for_proxy);
   pending->place = {logins->profile, for_proxy, asked.origin, asked.realm};
   pending->asked = std::move(asked);
-  g_object_set_data_full(G_OBJECT(request), kPendingKey, pending,
-                         [](gpointer data) { delete static_cast<PendingLogin*>(data); });
   g_signal_connect(request, "authenticated", G_CALLBACK(on_authenticated), nullptr);
   g_signal_connect(request, "cancelled", G_CALLBACK(on_engine_cancelled), nullptr);
   g_object_ref(request);  // until it is answered
@@ -287,9 +285,7 @@ gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* reque
 
 void attach_authentication_refusal(WebKitWebView* view, std::string profile,
                                    SignInSitesQuery sign_in_sites) {
-  g_object_set_data_full(G_OBJECT(view), kLoginsKey,
-                         new ViewLogins(view, std::move(profile), std::move(sign_in_sites)),
-                         [](gpointer data) { delete static_cast<ViewLogins*>(data); });
+  ObjectState<ViewLogins>::attach(view, view, std::move(profile), std::move(sign_in_sites));
   g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "backends/gtk/client_certificate_dialog.hpp"
 
+#include "backends/gtk/object_state.hpp"
 #include "backends/gtk/quiet_start.hpp"
 #include "window_rules/page_dialogs.hpp"
 
@@ -52,12 +53,28 @@ struct Asking {
   }
 };
 
+// The file chooser a certificate dialog opened, which goes with the dialog.
+struct FileChooser {
+  explicit FileChooser(GtkFileChooserNative* opened) : chooser(opened) {}
+  FileChooser(const FileChooser&) = delete;
+  FileChooser& operator=(const FileChooser&) = delete;
+  ~FileChooser() {
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
+    g_object_unref(chooser);
+  }
+
+  GtkFileChooserNative* chooser;  // owned reference
+};
+
+// The certificate a row of the list stands for.
+struct RowCertificate {
+  std::string uri;
+};
+
 // A dialog destroyed unanswered, with its window or its request, answers nothing.
 template <typename Answer>
 void attach_asking(GtkWidget* dialog, std::function<void(std::optional<Answer>)> done) {
-  auto* asking = new Asking<Answer>{std::move(done)};
-  g_object_set_data_full(G_OBJECT(dialog), "verdanta-asking", asking,
-                         [](gpointer data) { delete static_cast<Asking<Answer>*>(data); });
+  auto* asking = &ObjectState<Asking<Answer>>::attach(dialog, std::move(done));
   g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      static_cast<Asking<Answer>*>(data)->answer(std::nullopt);
                    }),
@@ -66,7 +83,7 @@ void attach_asking(GtkWidget* dialog, std::function<void(std::optional<Answer>)>
 
 template <typename Answer>
 Asking<Answer>& asking_of(GtkWidget* dialog) {
-  return *static_cast<Asking<Answer>*>(g_object_get_data(G_OBJECT(dialog), "verdanta-asking"));
+  return *ObjectState<Asking<Answer>>::of(dialog);
 }
 
 void on_file_picked(GtkNativeDialog* chooser, gint response, gpointer dialog) {
@@ -94,10 +111,7 @@ void pick_file(GtkWidget* dialog) {
   gtk_file_filter_add_pattern(filter, "*.pfx");
   gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
   g_signal_connect(chooser, "response", G_CALLBACK(on_file_picked), dialog);
-  g_object_set_data_full(G_OBJECT(dialog), "verdanta-file-chooser", chooser, [](gpointer data) {
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(data));
-    g_object_unref(data);
-  });
+  ObjectState<FileChooser>::attach(dialog, chooser);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
@@ -112,8 +126,8 @@ void on_certificate_response(GtkDialog* dialog, gint response, gpointer list) {
     if (row == nullptr) {
       return;
     }
-    const auto* uri = static_cast<const char*>(g_object_get_data(G_OBJECT(row), "verdanta-uri"));
-    asking.answer(ClientCertificateChoice{ClientCertificateChoice::Source::token, uri});
+    asking.answer(ClientCertificateChoice{ClientCertificateChoice::Source::token,
+                                          ObjectState<RowCertificate>::of(row)->uri});
   } else if (response == kFromFile) {
     pick_file(GTK_WIDGET(dialog));
     return;
@@ -157,8 +171,7 @@ GtkWidget* ask_for_certificate(GtkWindow* parent, const std::string& host,
     gtk_widget_set_margin_top(label, 6);
     gtk_widget_set_margin_bottom(label, 6);
     gtk_container_add(GTK_CONTAINER(row), label);
-    g_object_set_data_full(G_OBJECT(row), "verdanta-uri", g_strdup(certificate.uri.c_str()),
-                           g_free);
+    ObjectState<RowCertificate>::attach(row, certificate.uri);
     gtk_container_add(GTK_CONTAINER(list), row);
   }
   if (certificates.empty()) {

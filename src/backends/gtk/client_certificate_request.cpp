@@ -8,6 +8,7 @@
 
 #include "backends/gtk/client_certificate_dialog.hpp"
 #include "backends/gtk/frame_watch.hpp"
+#include "backends/gtk/object_state.hpp"
 #include "backends/gtk/token_certificates.hpp"
 #include "window_rules/client_certificate_choice.hpp"
 
@@ -17,8 +18,10 @@ namespace {
 
 using window_rules::ClientCertificateChoice;
 
-constexpr auto kChoicesKey = "verdanta-client-certificates";
-constexpr auto kRefusedKey = "verdanta-certificate-refused";
+// The host whose certificate request a view's waiting load was refused for.
+struct RefusedHost {
+  std::string host;
+};
 
 // The choices of one window's context, and the certificates its hosts were given this session,
 // so that a new connection is answered without asking again.
@@ -53,7 +56,7 @@ struct Choices {
 };
 
 Choices* choices_of(WebKitWebContext* context) {
-  return static_cast<Choices*>(g_object_get_data(G_OBJECT(context), kChoicesKey));
+  return ObjectState<Choices>::of(context);
 }
 
 // One request of the engine while the user is asked; ends with the request or the view.
@@ -106,8 +109,7 @@ void refuse(Pending& pending) {
     return;
   }
   if (pending.view != nullptr) {
-    g_object_set_data_full(G_OBJECT(pending.view), kRefusedKey, g_strdup(pending.host.c_str()),
-                           g_free);
+    ObjectState<RefusedHost>::attach(pending.view, pending.host);
   }
   webkit_authentication_request_cancel(pending.request);
 }
@@ -319,27 +321,26 @@ gboolean on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* reque
 
 // A cancelled load shows nothing of its own; one that lacked a certificate says so.
 gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
-  auto* host = static_cast<char*>(g_object_steal_data(G_OBJECT(view), kRefusedKey));
-  const bool refused = host != nullptr && uri != nullptr &&
+  const auto refused_host = ObjectState<RefusedHost>::take(view);
+  const bool refused = refused_host != nullptr && uri != nullptr &&
                        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
   if (refused) {
-    gchar* text = g_markup_escape_text(window_rules::certificate_refused_text(host).c_str(), -1);
+    gchar* text = g_markup_escape_text(
+        window_rules::certificate_refused_text(refused_host->host).c_str(), -1);
     const std::string html = std::string("<!doctype html><meta charset=utf-8><title>") +
                              "Anmeldung mit Zertifikat</title><p>" + text + "</p>";
     g_free(text);
     webkit_web_view_load_alternate_html(view, html.c_str(), uri, nullptr);
   }
-  g_free(host);
   return refused;
 }
 
 }  // namespace
 
 void keep_client_certificates(WebKitWebContext* context, const std::filesystem::path& file) {
-  g_object_set_data_full(
-      G_OBJECT(context), kChoicesKey,
-      new Choices{file, window_rules::read_client_certificates(file), {}, {}, {}},
-      [](gpointer data) { delete static_cast<Choices*>(data); });
+  ObjectState<Choices>::attach(context, file, window_rules::read_client_certificates(file),
+                               decltype(Choices::in_use){}, decltype(Choices::token_of){},
+                               std::function<void()>{});
 }
 
 void attach_client_certificate_request(WebKitWebView* view) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "backends/gtk/frame_watch.hpp"
+#include "backends/gtk/object_state.hpp"
 #include "backends/gtk/quiet_start.hpp"
 #include "backends/gtk/user_input.hpp"
 #include "platform/linux/download_leftovers.hpp"
@@ -28,14 +29,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto kListeningKey = "verdanta-download-listening";
-constexpr auto kPlacementKey = "verdanta-download-placement";
-constexpr auto kPlacedKey = "verdanta-download-placed";
-constexpr auto kRefusedKey = "verdanta-download-refused";
-constexpr auto kDialogsKey = "verdanta-save-dialogs";
-
 using Placed = std::function<void(WebKitDownload*, const fs::path&)>;
 using Refused = std::function<void(const std::string&, const std::string&)>;
+
+// What a view is told about its downloads.
+struct PlacedWatch {
+  Placed placed;
+};
+struct RefusedWatch {
+  Refused refused;
+};
+
+// Marks a web context whose downloads are listened to.
+struct ContextListened {};
 
 // Where a download the user has placed goes: the engine writes `part`, which becomes `target`
 // once the download is complete.
@@ -144,19 +150,15 @@ void place(WebKitDownload* download, const fs::path& target) {
     return;
   }
   ::close(fd);
-  auto* placement = new Placement{target, part, replaces};
-  g_object_set_data_full(G_OBJECT(download), kPlacementKey, placement,
-                         [](gpointer data) { delete static_cast<Placement*>(data); });
+  auto* placement = &ObjectState<Placement>::attach(download, target, part, replaces);
   g_signal_connect(download, "failed", G_CALLBACK(on_failed), placement);
   g_signal_connect(download, "finished", G_CALLBACK(on_finished), placement);
   // The empty file made here is the only thing the engine may overwrite.
   webkit_download_set_allow_overwrite(download, TRUE);
   webkit_download_set_destination(download, part.c_str());
   WebKitWebView* view = webkit_download_get_web_view(download);
-  if (auto* placed = view != nullptr
-                         ? static_cast<Placed*>(g_object_get_data(G_OBJECT(view), kPlacedKey))
-                         : nullptr) {
-    (*placed)(download, target);
+  if (auto* watch = ObjectState<PlacedWatch>::of(view)) {
+    watch->placed(download, target);
   }
 }
 
@@ -270,19 +272,16 @@ void show_dialog(WindowDialogs& dialogs, WebKitDownload* download, const std::st
 }
 
 WindowDialogs& dialogs_of(GtkWindow* window) {
-  if (auto* dialogs =
-          static_cast<WindowDialogs*>(g_object_get_data(G_OBJECT(window), kDialogsKey))) {
+  if (auto* dialogs = ObjectState<WindowDialogs>::of(window)) {
     return *dialogs;
   }
-  auto* dialogs = new WindowDialogs(window);
-  g_object_set_data_full(G_OBJECT(window), kDialogsKey, dialogs,
-                         [](gpointer data) { delete static_cast<WindowDialogs*>(data); });
+  auto& dialogs = ObjectState<WindowDialogs>::attach(window, window);
   // Closing the window always works: what it still asks goes with it.
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* gone, gpointer) {
-                     g_object_set_data(G_OBJECT(gone), kDialogsKey, nullptr);
+                     ObjectState<WindowDialogs>::drop(gone);
                    }),
                    nullptr);
-  return *dialogs;
+  return dialogs;
 }
 
 // The engine waits with the download until the user has answered.
@@ -307,11 +306,9 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 // with the reason.
 gboolean on_unasked_destination(WebKitDownload* download, gchar* suggested, gpointer) {
   WebKitWebView* view = webkit_download_get_web_view(download);
-  if (auto* refused = view != nullptr
-                          ? static_cast<Refused*>(g_object_get_data(G_OBJECT(view), kRefusedKey))
-                          : nullptr) {
-    (*refused)(window_rules::proposed_download_name(suggested != nullptr ? suggested : ""),
-               window_rules::unasked_download_text());
+  if (auto* watch = ObjectState<RefusedWatch>::of(view)) {
+    watch->refused(window_rules::proposed_download_name(suggested != nullptr ? suggested : ""),
+                   window_rules::unasked_download_text());
   }
   webkit_download_cancel(download);
   return TRUE;
@@ -337,25 +334,22 @@ void attach_download_consent(WebKitWebView* view) {
   }
   // Downloads arrive at the web context, which a popup shares with its opener.
   GObject* context = G_OBJECT(webkit_web_view_get_context(view));
-  if (g_object_get_data(context, kListeningKey) == nullptr) {
-    g_object_set_data(context, kListeningKey, GINT_TO_POINTER(1));
+  if (ObjectState<ContextListened>::of(context) == nullptr) {
+    ObjectState<ContextListened>::attach(context);
     g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
   }
 }
 
 void watch_placed_downloads(WebKitWebView* view, Placed placed) {
-  g_object_set_data_full(G_OBJECT(view), kPlacedKey, new Placed(std::move(placed)),
-                         [](gpointer data) { delete static_cast<Placed*>(data); });
+  ObjectState<PlacedWatch>::attach(view, std::move(placed));
 }
 
 void watch_refused_downloads(WebKitWebView* view, Refused refused) {
-  g_object_set_data_full(G_OBJECT(view), kRefusedKey, new Refused(std::move(refused)),
-                         [](gpointer data) { delete static_cast<Refused*>(data); });
+  ObjectState<RefusedWatch>::attach(view, std::move(refused));
 }
 
 std::optional<std::string> download_failure(WebKitDownload* download) {
-  const auto* placement =
-      static_cast<Placement*>(g_object_get_data(G_OBJECT(download), kPlacementKey));
+  const auto* placement = ObjectState<Placement>::of(download);
   return placement != nullptr ? placement->failure : std::optional<std::string>("Fehlgeschlagen");
 }
 

@@ -10,6 +10,7 @@
 
 #include "backends/gtk/desktop_notices.hpp"
 #include "backends/gtk/download_consent.hpp"
+#include "backends/gtk/object_state.hpp"
 #include "backends/gtk/title_bar_button.hpp"
 #include "window_rules/download_status.hpp"
 
@@ -18,8 +19,6 @@ namespace verdanta::shell::gtk {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr auto kListKey = "verdanta-download-list";
 
 // A page may start any number of downloads without the user: the list keeps the newest of
 // their entries only.
@@ -54,7 +53,13 @@ void show_popover(List& list, bool modal) {
   gtk_popover_popup(popover);
 }
 
-// One download in the list; lives as long as its row.
+// The list of a window's downloads, as its view knows it: the list belongs to the button in the
+// title bar.
+struct ViewList {
+  List* list;
+};
+
+// One download in the list; its row's box carries it until the box is destroyed.
 struct Row {
   WebKitDownload* download;  // owned reference
   fs::path target;
@@ -65,6 +70,16 @@ struct Row {
   GtkWidget* cancel = nullptr;
   GtkWidget* open = nullptr;
   GtkWidget* show_in_folder = nullptr;
+
+  Row(WebKitDownload* held, fs::path to, List* in)
+      : download(held), target(std::move(to)), list(in) {}
+  Row(const Row&) = delete;
+  Row& operator=(const Row&) = delete;
+  ~Row() {
+    list->running.erase(this);
+    g_signal_handlers_disconnect_by_data(download, this);
+    g_object_unref(download);
+  }
 };
 
 std::optional<std::uint64_t> total_of(WebKitDownload* download) {
@@ -159,7 +174,8 @@ GtkWidget* label_new(const std::string& text, bool dim) {
 }
 
 GtkWidget* row_new(List* list, WebKitDownload* download, const fs::path& target) {
-  auto* row = new Row{WEBKIT_DOWNLOAD(g_object_ref(download)), target, list};
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  auto* row = &ObjectState<Row>::attach(box, WEBKIT_DOWNLOAD(g_object_ref(download)), target, list);
   GtkWidget* name = label_new(target.filename().string(), false);
   row->progress = gtk_progress_bar_new();
   row->size = label_new(window_rules::size_text(0), true);
@@ -177,7 +193,6 @@ GtkWidget* row_new(List* list, WebKitDownload* download, const fs::path& target)
   for (GtkWidget* button : {row->cancel, row->open, row->show_in_folder}) {
     gtk_container_add(GTK_CONTAINER(buttons), button);
   }
-  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   for (GtkWidget* part : {name, row->progress, row->size, buttons}) {
     gtk_container_add(GTK_CONTAINER(box), part);
   }
@@ -188,14 +203,10 @@ GtkWidget* row_new(List* list, WebKitDownload* download, const fs::path& target)
   list->running.insert(row);
   g_signal_connect(download, "received-data", G_CALLBACK(on_progress), row);
   g_signal_connect(download, "finished", G_CALLBACK(on_finished), row);
-  g_signal_connect(box, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     auto* gone = static_cast<Row*>(data);
-                     gone->list->running.erase(gone);
-                     g_signal_handlers_disconnect_by_data(gone->download, gone);
-                     g_object_unref(gone->download);
-                     delete gone;
-                   }),
-                   row);
+  // The download may outlive its row: the row lets go of it as the box goes.
+  g_signal_connect(box, "destroy",
+                   G_CALLBACK(+[](GtkWidget* gone, gpointer) { ObjectState<Row>::drop(gone); }),
+                   nullptr);
   return box;
 }
 
@@ -220,6 +231,11 @@ void add_refused(List& list, const std::string& name, const std::string& reason)
   }
 }
 
+List* list_of(WebKitWebView* view) {
+  const auto* known = ObjectState<ViewList>::of(view);
+  return known != nullptr ? known->list : nullptr;
+}
+
 }  // namespace
 
 void attach_download_list(GtkHeaderBar* title_bar, WebKitWebView* view,
@@ -230,10 +246,8 @@ void attach_download_list(GtkHeaderBar* title_bar, WebKitWebView* view,
   GtkWidget* button = title_bar_button_new("folder-download-symbolic", "Downloads", rows);
   gtk_header_bar_pack_end(title_bar, button);
 
-  auto* list = new List{button, rows, std::move(notice_title)};
-  g_object_set_data_full(G_OBJECT(button), "verdanta-download-list", list,
-                         [](gpointer data) { delete static_cast<List*>(data); });
-  g_object_set_data(G_OBJECT(view), kListKey, list);
+  auto* list = &ObjectState<List>::attach(button, button, rows, std::move(notice_title));
+  ObjectState<ViewList>::attach(view, list);
   list_downloads_of(view, view);
   // The popover a new download opens leaves the keys to the page, so a click into the page
   // closes it, as any other click outside a popover would.
@@ -247,12 +261,12 @@ void attach_download_list(GtkHeaderBar* title_bar, WebKitWebView* view,
 }
 
 std::size_t running_downloads(WebKitWebView* view) {
-  const auto* list = static_cast<List*>(g_object_get_data(G_OBJECT(view), kListKey));
+  const auto* list = list_of(view);
   return list == nullptr ? 0 : list->running.size();
 }
 
 void cancel_downloads(WebKitWebView* view) {
-  auto* list = static_cast<List*>(g_object_get_data(G_OBJECT(view), kListKey));
+  auto* list = list_of(view);
   if (list == nullptr) {
     return;
   }
@@ -263,7 +277,7 @@ void cancel_downloads(WebKitWebView* view) {
 }
 
 void after_downloads(WebKitWebView* view, std::function<void()> then) {
-  auto* list = static_cast<List*>(g_object_get_data(G_OBJECT(view), kListKey));
+  auto* list = list_of(view);
   if (list == nullptr) {
     then();
     return;
@@ -273,7 +287,7 @@ void after_downloads(WebKitWebView* view, std::function<void()> then) {
 }
 
 void list_downloads_of(WebKitWebView* window_view, WebKitWebView* view) {
-  auto* list = static_cast<List*>(g_object_get_data(G_OBJECT(window_view), kListKey));
+  auto* list = list_of(window_view);
   if (list == nullptr) {
     return;
   }

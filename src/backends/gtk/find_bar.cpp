@@ -1,13 +1,12 @@
 #include "backends/gtk/find_bar.hpp"
 
+#include "backends/gtk/object_state.hpp"
 #include "window_rules/find_status.hpp"
 
 namespace verdanta::shell::gtk {
 
 namespace {
 
-constexpr auto kEntryKey = "verdanta-find-entry";
-constexpr auto kPartsKey = "verdanta-find-parts";
 constexpr guint32 kOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 
 struct Parts {
@@ -16,6 +15,16 @@ struct Parts {
   GtkWidget* status;
   window_rules::FindPosition position;
 };
+
+// The bar's search entry, which carries the parts; every handler that serves them is connected
+// for the entry.
+struct BarEntry {
+  GtkWidget* entry;
+};
+
+Parts& parts_of(gpointer entry) {
+  return *ObjectState<Parts>::of(entry);
+}
 
 void show_position(Parts& parts) {
   gtk_label_set_text(GTK_LABEL(parts.status), parts.position.status().c_str());
@@ -27,8 +36,8 @@ void show_position(Parts& parts) {
   }
 }
 
-void search(GtkSearchEntry* entry, gpointer data) {
-  auto& parts = *static_cast<Parts*>(data);
+void search(GtkSearchEntry* entry, gpointer) {
+  auto& parts = parts_of(entry);
   const char* text = gtk_entry_get_text(GTK_ENTRY(entry));
   parts.position.search(*text == '\0');
   show_position(parts);
@@ -40,9 +49,8 @@ void search(GtkSearchEntry* entry, gpointer data) {
   webkit_find_controller_search(parts.finder, text, kOptions, window_rules::kMaxCountedMatches);
 }
 
-// Connected for as long as the entry lives.
 void show_count(WebKitFindController*, guint matches, gpointer entry) {
-  auto& parts = *static_cast<Parts*>(g_object_get_data(G_OBJECT(entry), kPartsKey));
+  auto& parts = parts_of(entry);
   parts.position.answered(matches);
   show_position(parts);
 }
@@ -51,16 +59,16 @@ void show_none(WebKitFindController* finder, gpointer entry) {
   show_count(finder, 0, entry);
 }
 
-void next(gpointer data) {
-  auto& parts = *static_cast<Parts*>(data);
+void next(gpointer entry) {
+  auto& parts = parts_of(entry);
   if (parts.position.next()) {
     webkit_find_controller_search_next(parts.finder);
     show_position(parts);
   }
 }
 
-void previous(gpointer data) {
-  auto& parts = *static_cast<Parts*>(data);
+void previous(gpointer entry) {
+  auto& parts = parts_of(entry);
   if (parts.position.previous()) {
     webkit_find_controller_search_previous(parts.finder);
     show_position(parts);
@@ -68,12 +76,12 @@ void previous(gpointer data) {
 }
 
 // Enter steps forward through "activate"; Shift+Enter is not a binding of the entry.
-gboolean on_entry_key(GtkWidget*, GdkEventKey* event, gpointer parts) {
+gboolean on_entry_key(GtkWidget* entry, GdkEventKey* event, gpointer) {
   const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
   if (!enter || (event->state & GDK_SHIFT_MASK) == 0) {
     return FALSE;
   }
-  previous(parts);
+  previous(entry);
   return TRUE;
 }
 
@@ -89,10 +97,10 @@ void on_mode_changed(GtkSearchBar* bar, GParamSpec*, gpointer view) {
 }
 
 GtkWidget* step_button(const char* icon, const char* tooltip, void (*step)(gpointer),
-                       Parts* parts) {
+                       GtkWidget* entry) {
   GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
   gtk_widget_set_tooltip_text(button, tooltip);
-  g_signal_connect_swapped(button, "clicked", G_CALLBACK(step), parts);
+  g_signal_connect_object(button, "clicked", G_CALLBACK(step), entry, G_CONNECT_SWAPPED);
   return button;
 }
 
@@ -107,16 +115,15 @@ GtkWidget* find_bar_new(WebKitWebView* view) {
   gtk_entry_set_max_width_chars(GTK_ENTRY(entry), 30);
   GtkWidget* status = gtk_label_new("");
   gtk_widget_set_name(status, "verdanta-find-status");
-  // Lives as long as the entry.
-  auto* parts = new Parts{finder, entry, status, {}};
+  ObjectState<Parts>::attach(entry, finder, entry, status, window_rules::FindPosition{});
 
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   GtkWidget* steps = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(steps), GTK_STYLE_CLASS_LINKED);
   gtk_container_add(GTK_CONTAINER(steps),
-                    step_button("go-up-symbolic", "Vorheriger Treffer", previous, parts));
+                    step_button("go-up-symbolic", "Vorheriger Treffer", previous, entry));
   gtk_container_add(GTK_CONTAINER(steps),
-                    step_button("go-down-symbolic", "Nächster Treffer", next, parts));
+                    step_button("go-down-symbolic", "Nächster Treffer", next, entry));
   gtk_container_add(GTK_CONTAINER(row), entry);
   gtk_container_add(GTK_CONTAINER(row), steps);
   gtk_container_add(GTK_CONTAINER(row), status);
@@ -125,18 +132,16 @@ GtkWidget* find_bar_new(WebKitWebView* view) {
   gtk_search_bar_set_show_close_button(GTK_SEARCH_BAR(bar), TRUE);
   gtk_container_add(GTK_CONTAINER(bar), row);
   gtk_search_bar_connect_entry(GTK_SEARCH_BAR(bar), GTK_ENTRY(entry));
-  g_object_set_data(G_OBJECT(bar), kEntryKey, entry);
+  ObjectState<BarEntry>::attach(bar, entry);
   gtk_widget_show_all(bar);
   gtk_widget_hide(bar);
   gtk_widget_set_no_show_all(bar, TRUE);
 
-  g_object_set_data_full(G_OBJECT(entry), kPartsKey, parts,
-                         [](gpointer data) { delete static_cast<Parts*>(data); });
-  g_signal_connect(entry, "search-changed", G_CALLBACK(search), parts);
-  g_signal_connect_swapped(entry, "activate", G_CALLBACK(next), parts);
-  g_signal_connect_swapped(entry, "next-match", G_CALLBACK(next), parts);
-  g_signal_connect_swapped(entry, "previous-match", G_CALLBACK(previous), parts);
-  g_signal_connect(entry, "key-press-event", G_CALLBACK(on_entry_key), parts);
+  g_signal_connect(entry, "search-changed", G_CALLBACK(search), nullptr);
+  g_signal_connect_swapped(entry, "activate", G_CALLBACK(next), entry);
+  g_signal_connect_swapped(entry, "next-match", G_CALLBACK(next), entry);
+  g_signal_connect_swapped(entry, "previous-match", G_CALLBACK(previous), entry);
+  g_signal_connect(entry, "key-press-event", G_CALLBACK(on_entry_key), nullptr);
   g_signal_connect_object(finder, "found-text", G_CALLBACK(show_count), entry, GConnectFlags(0));
   g_signal_connect_object(finder, "failed-to-find-text", G_CALLBACK(show_none), entry,
                           GConnectFlags(0));
@@ -146,7 +151,7 @@ GtkWidget* find_bar_new(WebKitWebView* view) {
 }
 
 void find_bar_open(GtkWidget* bar) {
-  auto* entry = GTK_WIDGET(g_object_get_data(G_OBJECT(bar), kEntryKey));
+  auto* entry = ObjectState<BarEntry>::of(bar)->entry;
   gtk_widget_show(bar);
   gtk_search_bar_set_search_mode(GTK_SEARCH_BAR(bar), TRUE);
   gtk_widget_grab_focus(entry);

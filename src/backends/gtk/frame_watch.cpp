@@ -1,12 +1,11 @@
 #include "backends/gtk/frame_watch.hpp"
 
+#include "backends/gtk/object_state.hpp"
 #include "window_rules/page_origins.hpp"
 
 namespace verdanta::shell::gtk {
 
 namespace {
-
-constexpr auto kWatchKey = "verdanta-frame-watch";
 
 struct FrameWatch {
   std::optional<std::string> server_origin;
@@ -14,9 +13,7 @@ struct FrameWatch {
 };
 
 const FrameWatch* watch_of(WebKitWebView* view) {
-  return view != nullptr
-             ? static_cast<const FrameWatch*>(g_object_get_data(G_OBJECT(view), kWatchKey))
-             : nullptr;
+  return ObjectState<FrameWatch>::of(view);
 }
 
 // Every frame's document comes with a response decision before any of its script runs, so a
@@ -50,9 +47,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }  // namespace
 
 void watch_frames(WebKitWebView* view, std::optional<std::string> server_origin) {
-  auto* watch = new FrameWatch{std::move(server_origin)};
-  g_object_set_data_full(G_OBJECT(view), kWatchKey, watch,
-                         [](gpointer data) { delete static_cast<FrameWatch*>(data); });
+  auto* watch = &ObjectState<FrameWatch>::attach(view, std::move(server_origin));
   if (watch->server_origin) {
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), watch);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), watch);

@@ -1,13 +1,12 @@
 #include "backends/gtk/fullscreen_guard.hpp"
 
+#include "backends/gtk/object_state.hpp"
 #include "backends/gtk/user_input.hpp"
 #include "window_rules/fullscreen_notice.hpp"
 
 namespace verdanta::shell::gtk {
 
 namespace {
-
-constexpr auto kGuardKey = "verdanta-fullscreen-guard";
 
 // The notice goes after a while so that it does not cover the page for good.
 constexpr guint kNoticeMilliseconds = 5000;
@@ -36,7 +35,7 @@ struct Guard {
 };
 
 Guard* guard_of(WebKitWebView* view) {
-  return static_cast<Guard*>(g_object_get_data(G_OBJECT(view), kGuardKey));
+  return ObjectState<Guard>::of(view);
 }
 
 void leave_fullscreen(WebKitWebView* view) {
@@ -115,9 +114,7 @@ void attach_fullscreen_guard(WebKitWebView* view, std::optional<std::string> ser
     webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(view), FALSE);
     return;
   }
-  auto* guard = new Guard{window_rules::fullscreen_notice(*server_origin)};
-  g_object_set_data_full(G_OBJECT(view), kGuardKey, guard,
-                         [](gpointer data) { delete static_cast<Guard*>(data); });
+  ObjectState<Guard>::attach(view, window_rules::fullscreen_notice(*server_origin), nullptr, 0U);
   user_input_of(view);  // watched from now on
   g_signal_connect(view, "enter-fullscreen", G_CALLBACK(on_enter_fullscreen), nullptr);
   g_signal_connect(view, "leave-fullscreen", G_CALLBACK(on_leave_fullscreen), nullptr);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "backends/gtk/object_state.hpp"
 #include "backends/gtk/quiet_start.hpp"
 #include "window_rules/page_dialogs.hpp"
 
@@ -9,7 +10,13 @@ namespace verdanta::shell::gtk {
 
 namespace {
 
+// The dialog's fields and its answer; a dialog that goes unanswered answers nothing.
 struct LoginDialog {
+  LoginDialog() = default;
+  LoginDialog(const LoginDialog&) = delete;
+  LoginDialog& operator=(const LoginDialog&) = delete;
+  ~LoginDialog() { answer(std::nullopt); }
+
   GtkWidget* user = nullptr;
   GtkWidget* password = nullptr;
   GtkWidget* keep = nullptr;
@@ -22,10 +29,8 @@ struct LoginDialog {
   }
 };
 
-constexpr auto kDialogKey = "verdanta-login-dialog";
-
 LoginDialog& state_of(GtkWidget* dialog) {
-  return *static_cast<LoginDialog*>(g_object_get_data(G_OBJECT(dialog), kDialogKey));
+  return *ObjectState<LoginDialog>::of(dialog);
 }
 
 GtkWidget* buttons_of(GtkWidget* dialog) {
@@ -81,13 +86,8 @@ GtkWidget* show_login_dialog(GtkWindow* window, const window_rules::LoginDialogT
       text.cancel_button.c_str(), GTK_RESPONSE_CANCEL, text.sign_in_button.c_str(), GTK_RESPONSE_OK,
       nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  auto* state = new LoginDialog{};
+  auto* state = &ObjectState<LoginDialog>::attach(dialog);
   state->answered = std::move(answered);
-  g_object_set_data_full(G_OBJECT(dialog), kDialogKey, state, [](gpointer data) {
-    auto* gone = static_cast<LoginDialog*>(data);
-    gone->answer(std::nullopt);
-    delete gone;
-  });
 
   GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
   gtk_container_set_border_width(GTK_CONTAINER(content), 12);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "backends/gtk/object_state.hpp"
 #include "backends/gtk/web_window_private.hpp"
 #include "url/url.hpp"
 #include "window_rules/offline_retry.hpp"
@@ -20,6 +21,13 @@ class OfflineRetryWatch {
         offline_(std::move(offline)),
         start_address_(std::move(start_address)),
         signals_(signals) {}
+  OfflineRetryWatch(const OfflineRetryWatch&) = delete;
+  OfflineRetryWatch& operator=(const OfflineRetryWatch&) = delete;
+  ~OfflineRetryWatch() {
+    signals_.remove(listener_);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(window_, this);
+  }
 
   void connect() {
     listener_ = signals_.add([this] {
@@ -28,19 +36,15 @@ class OfflineRetryWatch {
       }
     });
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-    g_signal_connect(view_, "destroy", G_CALLBACK(on_destroy), this);
+    // The view reports its last loads while it is torn down: the watch goes first.
+    g_signal_connect(view_, "destroy", G_CALLBACK(+[](GtkWidget* gone, gpointer) {
+                       ObjectState<OfflineRetryWatch>::drop(gone);
+                     }),
+                     nullptr);
     g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active), this);
   }
 
  private:
-  static void on_destroy(GtkWidget*, gpointer self) {
-    auto* retry = static_cast<OfflineRetryWatch*>(self);
-    retry->signals_.remove(retry->listener_);
-    g_signal_handlers_disconnect_by_data(retry->view_, retry);
-    g_signal_handlers_disconnect_by_data(retry->window_, retry);
-    delete retry;
-  }
-
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* retry = static_cast<OfflineRetryWatch*>(self);
     if (event == WEBKIT_LOAD_COMMITTED) {
@@ -85,8 +89,9 @@ class OfflineRetryWatch {
 
 void attach_offline_retry(GtkWindow* window, WebKitWebView* view, std::shared_ptr<OfflineRule> rule,
                           std::string start_address, ReconnectSignals& signals) {
-  (new OfflineRetryWatch(window, view, std::move(rule), std::move(start_address), signals))
-      ->connect();
+  ObjectState<OfflineRetryWatch>::attach(view, window, view, std::move(rule),
+                                         std::move(start_address), signals)
+      .connect();
 }
 
 }  // namespace verdanta::shell::gtk

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backends/gtk/client_certificate_request.hpp"
+#include "backends/gtk/object_state.hpp"
 #include "backends/gtk/permission_requests.hpp"
 #include "backends/gtk/question_bar.hpp"
 #include "backends/gtk/quiet_start.hpp"
@@ -61,8 +62,6 @@ struct Bar {
     }
   }
 };
-
-constexpr auto kBarKey = "verdanta-permission-bar";
 
 void answer(WebKitPermissionRequest* request, window_rules::PermissionAnswer decision) {
   if (decision == window_rules::PermissionAnswer::allow) {
@@ -162,8 +161,9 @@ void show_next(Bar& bar) {
   gtk_widget_hide(bar.bar);
 }
 
-void on_response(GtkInfoBar*, gint response, gpointer data) {
-  auto& bar = *static_cast<Bar*>(data);
+// Connected for the view, which carries the bar's state.
+void on_response(GtkInfoBar*, gint response, gpointer view) {
+  auto& bar = *ObjectState<Bar>::of(view);
   if (bar.queue.empty() || (response != kAllow && response != kBlock) ||
       is_quiet(buttons_of(bar))) {
     return;
@@ -201,14 +201,13 @@ GtkOverlay* overlay_around(GtkBox* content, WebKitWebView* view) {
 
 // Lays a bar for `view` over the top of the page, and lets it answer the view's requests.
 void add_bar(std::shared_ptr<Site> site, GtkBox* content, WebKitWebView* view) {
-  auto* bar = new Bar{std::move(site), view, nullptr, nullptr, {}};
+  auto* bar = &ObjectState<Bar>::attach(view, std::move(site), view, nullptr, nullptr,
+                                        std::deque<Pending>{});
   bar->site->bars.push_back(bar);
-  g_object_set_data_full(G_OBJECT(view), kBarKey, bar,
-                         [](gpointer data) { delete static_cast<Bar*>(data); });
 
   bar->bar = question_bar_new(window_rules::kBlockButton.data(), kBlock,
                               window_rules::kAllowButton.data(), kAllow, &bar->question);
-  g_signal_connect(bar->bar, "response", G_CALLBACK(on_response), bar);
+  g_signal_connect_object(bar->bar, "response", G_CALLBACK(on_response), view, GConnectFlags(0));
 
   gtk_widget_set_valign(bar->bar, GTK_ALIGN_START);
   gtk_overlay_add_overlay(overlay_around(content, view), bar->bar);
@@ -274,13 +273,13 @@ void attach_permission_bar(GtkHeaderBar* title_bar, GtkBox* content, WebKitWebVi
 
 void attach_popup_permission_bar(WebKitWebView* window_view, GtkBox* content,
                                  WebKitWebView* popup_view) {
-  if (auto* window_bar = static_cast<Bar*>(g_object_get_data(G_OBJECT(window_view), kBarKey))) {
+  if (auto* window_bar = ObjectState<Bar>::of(window_view)) {
     add_bar(window_bar->site, content, popup_view);
   }
 }
 
 void relist_site_decisions(WebKitWebView* view) {
-  if (auto* bar = static_cast<Bar*>(g_object_get_data(G_OBJECT(view), kBarKey))) {
+  if (auto* bar = ObjectState<Bar>::of(view)) {
     site_permissions_button_update(bar->site->button, listed(*bar->site));
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "backends/gtk/frame_watch.hpp"
+#include "backends/gtk/object_state.hpp"
 #include "url/url.hpp"
 #include "window_rules/view_policy.hpp"
 
@@ -14,10 +15,8 @@ namespace {
 using window_rules::Permission;
 using window_rules::PermissionAnswer;
 
-constexpr auto kAnswersKey = "verdanta-permission-answers";
-
 PermissionAnswers* answers_of(WebKitWebView* view) {
-  return static_cast<PermissionAnswers*>(g_object_get_data(G_OBJECT(view), kAnswersKey));
+  return ObjectState<PermissionAnswers>::of(view);
 }
 
 std::string origin_of(WebKitSecurityOrigin* origin) {
@@ -144,8 +143,7 @@ void attach_permission_refusal(WebKitWebView* view) {
 }
 
 void answer_permissions_with(WebKitWebView* view, PermissionAnswers answers) {
-  g_object_set_data_full(G_OBJECT(view), kAnswersKey, new PermissionAnswers(std::move(answers)),
-                         [](gpointer data) { delete static_cast<PermissionAnswers*>(data); });
+  ObjectState<PermissionAnswers>::attach(view, std::move(answers));
 }
 
 }  // namespace verdanta::shell::gtk

@@ -1,5 +1,6 @@
 #include "backends/gtk/print_guard.hpp"
 
+#include "backends/gtk/object_state.hpp"
 #include "backends/gtk/quiet_start.hpp"
 #include "backends/gtk/user_input.hpp"
 #include "window_rules/page_dialogs.hpp"
@@ -8,17 +9,12 @@ namespace verdanta::shell::gtk {
 
 namespace {
 
-constexpr auto kGateKey = "verdanta-print-gate";
-
 window_rules::PrintGate& gate_of(WebKitWebView* view) {
-  if (auto* gate =
-          static_cast<window_rules::PrintGate*>(g_object_get_data(G_OBJECT(view), kGateKey))) {
+  using Gate = ObjectState<window_rules::PrintGate>;
+  if (auto* gate = Gate::of(view)) {
     return *gate;
   }
-  auto* gate = new window_rules::PrintGate(user_input_of(view));
-  g_object_set_data_full(G_OBJECT(view), kGateKey, gate,
-                         [](gpointer data) { delete static_cast<window_rules::PrintGate*>(data); });
-  return *gate;
+  return Gate::attach(view, user_input_of(view));
 }
 
 // One dialog while its loop runs.

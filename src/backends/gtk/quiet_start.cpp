@@ -2,13 +2,12 @@
 
 #include <utility>
 
+#include "backends/gtk/object_state.hpp"
 #include "window_rules/page_dialogs.hpp"
 
 namespace verdanta::shell::gtk {
 
 namespace {
-
-constexpr auto kQuietKey = "verdanta-quiet-start";
 
 struct Quiet {
   window_rules::QuietStart start;
@@ -51,11 +50,10 @@ void wait_for_end(Quiet& quiet) {
 }  // namespace
 
 void start_quiet(GtkWidget* widget, std::chrono::milliseconds quiet, std::function<void()> over) {
-  auto* state = static_cast<Quiet*>(g_object_get_data(G_OBJECT(widget), kQuietKey));
+  auto* state = ObjectState<Quiet>::of(widget);
   if (state == nullptr) {
-    state = new Quiet{window_rules::QuietStart(quiet), widget, {}};
-    g_object_set_data_full(G_OBJECT(widget), kQuietKey, state,
-                           [](gpointer data) { delete static_cast<Quiet*>(data); });
+    state = &ObjectState<Quiet>::attach(widget, window_rules::QuietStart(quiet), widget,
+                                        std::function<void()>{});
   }
   state->start.appeared();
   state->over = std::move(over);
@@ -64,7 +62,7 @@ void start_quiet(GtkWidget* widget, std::chrono::milliseconds quiet, std::functi
 }
 
 bool is_quiet(GtkWidget* widget) {
-  const auto* state = static_cast<Quiet*>(g_object_get_data(G_OBJECT(widget), kQuietKey));
+  const auto* state = ObjectState<Quiet>::of(widget);
   return state != nullptr && state->start.is_quiet();
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include "backends/gtk/object_state.hpp"
 #include "backends/gtk/permission_bar.hpp"
 #include "backends/gtk/question_bar.hpp"
 #include "backends/gtk/quiet_start.hpp"
@@ -15,8 +16,6 @@ namespace verdanta::shell::gtk {
 namespace {
 
 enum Response { kAllow = 1, kRefuse = 2 };
-
-constexpr auto kBarKey = "verdanta-sign-in-bar";
 
 // The bar of one view; lives as long as the view.
 struct SignInBar {
@@ -35,8 +34,9 @@ void close_question(SignInBar& bar) {
   gtk_widget_hide(bar.bar);
 }
 
-void on_response(GtkInfoBar*, gint response, gpointer data) {
-  auto& bar = *static_cast<SignInBar*>(data);
+// Connected for the view, which carries the bar's state.
+void on_response(GtkInfoBar*, gint response, gpointer view) {
+  auto& bar = *ObjectState<SignInBar>::of(view);
   if (!bar.allowed || (response != kAllow && response != kRefuse) || is_quiet(buttons_of(bar))) {
     return;
   }
@@ -62,11 +62,10 @@ void attach_sign_in_bar(WebKitWebView* view) {
   if (overlay == nullptr || !GTK_IS_OVERLAY(overlay)) {
     return;
   }
-  auto* bar = new SignInBar{view, nullptr, nullptr, {}};
-  g_object_set_data_full(G_OBJECT(view), kBarKey, bar,
-                         [](gpointer data) { delete static_cast<SignInBar*>(data); });
+  auto* bar =
+      &ObjectState<SignInBar>::attach(view, view, nullptr, nullptr, std::function<void()>{});
   bar->bar = question_bar_new("Ablehnen", kRefuse, "Hier anmelden", kAllow, &bar->question);
-  g_signal_connect(bar->bar, "response", G_CALLBACK(on_response), bar);
+  g_signal_connect_object(bar->bar, "response", G_CALLBACK(on_response), view, GConnectFlags(0));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), bar);
   gtk_widget_set_valign(bar->bar, GTK_ALIGN_START);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), bar->bar);
@@ -74,7 +73,7 @@ void attach_sign_in_bar(WebKitWebView* view) {
 
 bool ask_for_sign_in_site(WebKitWebView* view, const std::string& address,
                           std::function<void()> allowed) {
-  auto* bar = static_cast<SignInBar*>(g_object_get_data(G_OBJECT(view), kBarKey));
+  auto* bar = ObjectState<SignInBar>::of(view);
   if (bar == nullptr) {
     return false;
   }

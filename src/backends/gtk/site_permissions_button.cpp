@@ -1,5 +1,6 @@
 #include "backends/gtk/site_permissions_button.hpp"
 
+#include "backends/gtk/object_state.hpp"
 #include "backends/gtk/title_bar_button.hpp"
 #include "window_rules/view_sentences.hpp"
 
@@ -7,13 +8,18 @@ namespace verdanta::shell::gtk {
 
 namespace {
 
-constexpr auto kListKey = "verdanta-site-permissions-list";
-constexpr auto kResetOneKey = "verdanta-site-permissions-reset-one";
-constexpr auto kIndexKey = "verdanta-site-permissions-index";
-
-struct ResetOne {
-  std::function<void(std::size_t)> run;
+// What the button's lines show and do; the button carries it.
+struct Lines {
+  GtkWidget* list;
+  std::function<void(std::size_t)> reset_one;
   GtkWidget* popover;
+};
+
+// The forget button of one line. It sits in the button's popover, which goes before the button's
+// lines do.
+struct ForgetOne {
+  const Lines* lines;
+  std::size_t index;
 };
 
 }  // namespace
@@ -35,10 +41,7 @@ GtkWidget* site_permissions_button_new(std::function<void()> reset,
   GtkWidget* button = title_bar_button_new("security-high-symbolic",
                                            window_rules::kSitePermissionsTitle.data(), box);
   GtkWidget* popover = GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(button)));
-  g_object_set_data(G_OBJECT(button), kListKey, list);
-  g_object_set_data_full(G_OBJECT(button), kResetOneKey,
-                         new ResetOne{std::move(reset_one), popover},
-                         [](gpointer data) { delete static_cast<ResetOne*>(data); });
+  ObjectState<Lines>::attach(button, list, std::move(reset_one), popover);
   // The line's buttons come first in the popover; Return still resets all, as before.
   g_signal_connect_after(popover, "show", G_CALLBACK(+[](GtkWidget*, gpointer reset_all) {
                            gtk_widget_grab_focus(GTK_WIDGET(reset_all));
@@ -61,13 +64,13 @@ GtkWidget* site_permissions_button_new(std::function<void()> reset,
 }
 
 void site_permissions_button_update(GtkWidget* button, const std::vector<std::string>& labels) {
-  auto* list = GTK_CONTAINER(g_object_get_data(G_OBJECT(button), kListKey));
+  const auto* lines = ObjectState<Lines>::of(button);
+  auto* list = GTK_CONTAINER(lines->list);
   GList* old = gtk_container_get_children(list);
   for (GList* it = old; it != nullptr; it = it->next) {
     gtk_widget_destroy(GTK_WIDGET(it->data));
   }
   g_list_free(old);
-  auto* reset_one = static_cast<ResetOne*>(g_object_get_data(G_OBJECT(button), kResetOneKey));
   for (std::size_t index = 0; index < labels.size(); ++index) {
     GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     GtkWidget* label = gtk_label_new(labels[index].c_str());
@@ -76,15 +79,14 @@ void site_permissions_button_update(GtkWidget* button, const std::vector<std::st
     GtkWidget* forget = gtk_button_new_from_icon_name("edit-clear-symbolic", GTK_ICON_SIZE_MENU);
     gtk_button_set_relief(GTK_BUTTON(forget), GTK_RELIEF_NONE);
     gtk_widget_set_tooltip_text(forget, "Diese Entscheidung zurücksetzen");
-    g_object_set_data(G_OBJECT(forget), kIndexKey, GSIZE_TO_POINTER(index));
-    g_signal_connect(forget, "clicked", G_CALLBACK(+[](GtkButton* clicked, gpointer data) {
-                       auto* action = static_cast<ResetOne*>(data);
-                       const auto chosen =
-                           GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(clicked), kIndexKey));
-                       gtk_popover_popdown(GTK_POPOVER(action->popover));
-                       action->run(chosen);
-                     }),
-                     reset_one);
+    g_signal_connect_data(
+        forget, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
+          const auto* action = static_cast<ForgetOne*>(data);
+          gtk_popover_popdown(GTK_POPOVER(action->lines->popover));
+          action->lines->reset_one(action->index);
+        }),
+        new ForgetOne{lines, index},
+        [](gpointer data, GClosure*) { delete static_cast<ForgetOne*>(data); }, GConnectFlags(0));
     gtk_container_add(GTK_CONTAINER(line), label);
     gtk_container_add(GTK_CONTAINER(line), forget);
     gtk_container_add(list, line);

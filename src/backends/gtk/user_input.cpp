@@ -1,10 +1,10 @@
 #include "backends/gtk/user_input.hpp"
 
+#include "backends/gtk/object_state.hpp"
+
 namespace verdanta::shell::gtk {
 
 namespace {
-
-constexpr auto kInputKey = "verdanta-user-input";
 
 gboolean on_input(GtkWidget*, GdkEvent* event, gpointer data) {
   if (event->type == GDK_BUTTON_PRESS || event->type == GDK_KEY_PRESS ||
@@ -17,13 +17,11 @@ gboolean on_input(GtkWidget*, GdkEvent* event, gpointer data) {
 }  // namespace
 
 window_rules::UserInput& user_input_of(WebKitWebView* view) {
-  if (auto* input =
-          static_cast<window_rules::UserInput*>(g_object_get_data(G_OBJECT(view), kInputKey))) {
+  using Input = ObjectState<window_rules::UserInput>;
+  if (auto* input = Input::of(view)) {
     return *input;
   }
-  auto* input = new window_rules::UserInput();
-  g_object_set_data_full(G_OBJECT(view), kInputKey, input,
-                         [](gpointer data) { delete static_cast<window_rules::UserInput*>(data); });
+  auto* input = &Input::attach(view);
   gtk_widget_add_events(GTK_WIDGET(view),
                         GDK_BUTTON_PRESS_MASK | GDK_KEY_PRESS_MASK | GDK_TOUCH_MASK);
   for (const char* signal : {"button-press-event", "key-press-event", "touch-event"}) {

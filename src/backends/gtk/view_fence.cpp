@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "backends/gtk/frame_watch.hpp"
+#include "backends/gtk/object_state.hpp"
 #include "backends/gtk/sign_in_bar.hpp"
 #include "window_rules/view_policy.hpp"
 
 namespace verdanta::shell::gtk {
 namespace {
-
-constexpr auto kFenceKey = "verdanta-view-fence";
 
 // Network and asset loads reach the response decision.
 bool gets_response(std::string_view address) {
@@ -49,25 +48,23 @@ class ViewFence {
   ViewFence(WebKitWebView* view, ViewStart start, std::shared_ptr<FenceRules> rules,
             PopupHost popups)
       : view_(view), start_(start), rules_(std::move(rules)), popups_(std::move(popups)) {}
+  ViewFence(const ViewFence&) = delete;
+  ViewFence& operator=(const ViewFence&) = delete;
+  ~ViewFence() { g_signal_handlers_disconnect_by_data(view_, this); }
 
   void connect() {
-    g_object_set_data(G_OBJECT(view_), kFenceKey, this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "notify::uri", G_CALLBACK(on_address_changed), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(on_load_failed_tls), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
-    g_signal_connect(view_, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(view_, "destroy", G_CALLBACK(on_destroy), nullptr);
   }
 
  private:
   // The view reports its last loads while it is torn down; nobody may hear them now.
-  static void on_destroy(GtkWidget*, gpointer self) {
-    auto* fence = static_cast<ViewFence*>(self);
-    g_signal_handlers_disconnect_by_data(fence->view_, fence);
-    delete fence;
-  }
+  static void on_destroy(GtkWidget* gone, gpointer) { ObjectState<ViewFence>::drop(gone); }
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self) {
@@ -247,8 +244,7 @@ class ViewFence {
       return nullptr;
     }
     // The popup's first page counts as started by the page that opened it.
-    if (auto* popup_fence =
-            static_cast<ViewFence*>(g_object_get_data(G_OBJECT(popup), kFenceKey))) {
+    if (auto* popup_fence = ObjectState<ViewFence>::of(popup)) {
       popup_fence->opened_from_ = fence->showing();
       popup_fence->opened_at_ = address;
     }
@@ -364,7 +360,7 @@ class ViewFence {
 
 void attach_view_fence(WebKitWebView* view, ViewStart start, std::shared_ptr<FenceRules> rules,
                        PopupHost popups) {
-  (new ViewFence(view, start, std::move(rules), std::move(popups)))->connect();
+  ObjectState<ViewFence>::attach(view, view, start, std::move(rules), std::move(popups)).connect();
 }
 
 void set_up_server_view(WebKitWebView* view, ViewStart start, std::shared_ptr<FenceRules> rules,

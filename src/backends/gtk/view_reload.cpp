@@ -1,5 +1,6 @@
 #include "backends/gtk/view_reload.hpp"
 
+#include "backends/gtk/object_state.hpp"
 #include "url/url.hpp"
 #include "window_rules/asset_address.hpp"
 #include "window_rules/hung_page.hpp"
@@ -10,7 +11,27 @@ namespace verdanta::shell::gtk {
 namespace {
 
 constexpr gint kReload = 1;
-constexpr auto kBarKey = "verdanta-unresponsive-bar";
+
+// A view's bar, once made. The box that holds the bar may destroy it before the view goes, so the
+// view knows it through a weak pointer.
+class HungBar {
+ public:
+  explicit HungBar(GtkWidget* made) : bar_(made) {
+    g_object_add_weak_pointer(G_OBJECT(bar_), reinterpret_cast<gpointer*>(&bar_));
+  }
+  ~HungBar() {
+    if (bar_ != nullptr) {
+      g_object_remove_weak_pointer(G_OBJECT(bar_), reinterpret_cast<gpointer*>(&bar_));
+    }
+  }
+  HungBar(const HungBar&) = delete;
+  HungBar& operator=(const HungBar&) = delete;
+
+  GtkWidget* bar() const { return bar_; }
+
+ private:
+  GtkWidget* bar_;
+};
 
 bool shows_offline_page(WebKitWebView* view) {
   const char* address = webkit_web_view_get_uri(view);
@@ -46,12 +67,12 @@ GtkWidget* new_unresponsive_bar(GtkBox* content, WebKitWebView* view) {
 }
 
 void on_responsive_changed(WebKitWebView* view, GParamSpec*, gpointer content) {
-  auto* bar = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(view), kBarKey));
+  const auto* made = ObjectState<HungBar>::of(view);
   const bool responsive = webkit_web_view_get_is_web_process_responsive(view) != FALSE;
-  if (bar == nullptr && !responsive) {
-    bar = new_unresponsive_bar(GTK_BOX(content), view);
-    g_object_set_data(G_OBJECT(view), kBarKey, bar);
+  if (made == nullptr && !responsive) {
+    made = &ObjectState<HungBar>::attach(view, new_unresponsive_bar(GTK_BOX(content), view));
   }
+  GtkWidget* bar = made != nullptr ? made->bar() : nullptr;
   if (bar != nullptr) {
     gtk_widget_set_visible(bar, !responsive);
   }

@@ -4,12 +4,11 @@
 #include <memory>
 
 #include "backends/gtk/desktop_notices.hpp"
+#include "backends/gtk/object_state.hpp"
 
 namespace verdanta::shell::gtk {
 
 namespace {
-
-constexpr auto kSenderKey = "verdanta-notice-sender";
 
 // The notices of one window and its popups.
 struct Sender {
@@ -79,14 +78,12 @@ void attach_web_notifications(WebKitWebView* view, std::string server_origin,
                               std::function<std::string(std::string_view)> notice_title) {
   auto sender =
       std::make_shared<Sender>(Sender{std::move(server_origin), std::move(notice_title), {}});
-  g_object_set_data_full(G_OBJECT(view), kSenderKey, new HeldSender(sender),
-                         [](gpointer data) { delete static_cast<HeldSender*>(data); });
+  ObjectState<HeldSender>::attach(view, sender);
   connect_sender(view, std::move(sender));
 }
 
 void attach_popup_web_notifications(WebKitWebView* window_view, WebKitWebView* popup_view) {
-  if (auto* sender =
-          static_cast<HeldSender*>(g_object_get_data(G_OBJECT(window_view), kSenderKey))) {
+  if (auto* sender = ObjectState<HeldSender>::of(window_view)) {
     connect_sender(popup_view, *sender);
   }
 }
