@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -386,6 +387,21 @@ HWND shown_child(HWND window, const std::wstring& text) {
   return found != nullptr && IsWindowVisible(found) ? found : nullptr;
 }
 
+// The top edge of view `view` in its window, as the shell last placed it; -1 before it did.
+int view_top(int view) {
+  const std::string journal = "\n" + standin_journal_text();
+  const std::string mark = "\n" + view_line(view, "Bounds ");
+  const auto found = journal.rfind(mark);
+  if (found == std::string::npos) {
+    return -1;
+  }
+  std::istringstream rect(journal.substr(found + mark.size()));
+  int left = 0;
+  int top = -1;
+  rect >> left >> top;
+  return top;
+}
+
 // Clicks the bar's button once its quiet moment is over.
 void click_when_enabled(HWND button) {
   ASSERT_NE(button, nullptr);
@@ -432,6 +448,11 @@ TEST_F(StandInSignIn, AllowingKeepsTheSiteAndFollowsIt) {
   ASSERT_NE(shown_child(window, kLoginQuestion), nullptr) << standin_journal_text();
   const HWND allow = shown_child(window, L"Hier anmelden");
   ASSERT_NE(allow, nullptr);
+  // The view makes room below the bar.
+  RECT bar{};
+  GetWindowRect(GetParent(allow), &bar);
+  EXPECT_GT(bar.bottom, bar.top);
+  EXPECT_EQ(view_top(view), bar.bottom - bar.top);
   // A click as the bar appears, aimed at the page below, answers nothing.
   SendMessageW(allow, BM_CLICK, 0, 0);
   EXPECT_FALSE(journal_has(view_line(view, "Navigate https://login.example/form")));
@@ -440,6 +461,7 @@ TEST_F(StandInSignIn, AllowingKeepsTheSiteAndFollowsIt) {
   click_when_enabled(allow);
   wait_for(completed(view, "https://login.example/form"));
   EXPECT_EQ(shown_child(window, kLoginQuestion), nullptr);
+  EXPECT_EQ(view_top(view), 0);
   EXPECT_EQ(window_rules::read_sign_in_sites(sites_file()),
             std::vector<std::string>{"https://login.example"});
   EXPECT_EQ(window_title(window), window_rules::sign_in_window_title("https://login.example"));
