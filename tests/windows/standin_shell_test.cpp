@@ -6,10 +6,12 @@
 // After windows.h, which it needs.
 #include <wincred.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,8 @@
 #include "backends/win32/certificate_choice_dialog.hpp"
 #include "backends/win32/win32_shell.hpp"
 #include "base/asset_origin.hpp"
+#include "dialog_player.hpp"
+#include "message_pump.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "standin_runtime.hpp"
 #include "temp_folder.hpp"
@@ -26,6 +30,7 @@
 #include "window_rules/selection_window.hpp"
 #include "window_rules/server_window.hpp"
 #include "window_rules/server_window_title.hpp"
+#include "window_rules/sign_in_sites.hpp"
 #include "window_rules/site_decisions_file.hpp"
 
 namespace verdanta::shell::win32 {
@@ -129,6 +134,14 @@ class StandInShell : public ::testing::Test {
     return opened;
   }
 
+  // The server window (view first_view_) with a popup of its page (the next view) loaded.
+  void open_window_with_popup() {
+    ASSERT_TRUE(open_server_window(kProfile));
+    wait_for(completed(first_view_, "https://server.example/"));
+    standin_page_opens_window(first_view_, L"https://server.example/compose", TRUE);
+    wait_for(completed(first_view_ + 1, "https://server.example/compose"));
+  }
+
   static void wait_for(const std::string& line) {
     ASSERT_TRUE(pump_until([&] { return journal_has(line); }))
         << "never seen: " << line << "\njournal:\n"
@@ -229,12 +242,9 @@ TEST_F(StandInShell, HandlersGoWithTheirWindow) {
 // A popup of the server's own pages is made in the opener's environment, serves the asset origin
 // (set up after put_NewWindow, as the SDK asks) and goes with its window.
 TEST_F(StandInShell, PopupIsServedAndEndsWithItsWindow) {
-  ASSERT_TRUE(open_server_window(kProfile));
   const int opener = first_view_;
   const int popup = first_view_ + 1;
-  wait_for(completed(opener, "https://server.example/"));
-  standin_page_opens_window(opener, L"https://server.example/compose", TRUE);
-  wait_for(completed(popup, "https://server.example/compose"));
+  open_window_with_popup();
   EXPECT_TRUE(journal_has(view_line(opener, "new window in view " + std::to_string(popup))));
   EXPECT_FALSE(journal_has_start(view_line(popup, "filter added before put_NewWindow")));
 
@@ -369,6 +379,183 @@ TEST_F(StandInShell, RedirectToAKeptSignInSiteIsFollowed) {
   standin_set_redirect(L"https://server.example/sign-in", L"https://login.example/form");
   standin_page_navigates(view, L"https://server.example/sign-in", FALSE);
   wait_for(completed(view, "https://login.example/form"));
+}
+
+// The child window of `window` (its sign-in bar's, say) that shows `text` now; null if none does.
+HWND shown_child(HWND window, const std::wstring& text) {
+  HWND found = child_with_text(window, text);
+  return found != nullptr && IsWindowVisible(found) ? found : nullptr;
+}
+
+// The top edge of view `view` in its window, as the shell last placed it; -1 before it did.
+int view_top(int view) {
+  const std::string journal = "\n" + standin_journal_text();
+  const std::string mark = "\n" + view_line(view, "Bounds ");
+  const auto found = journal.rfind(mark);
+  if (found == std::string::npos) {
+    return -1;
+  }
+  std::istringstream rect(journal.substr(found + mark.size()));
+  int left = 0;
+  int top = -1;
+  rect >> left >> top;
+  return top;
+}
+
+// Clicks the bar's button once its quiet moment is over.
+void click_when_enabled(HWND button) {
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(pump_until([&] { return IsWindowEnabled(button) != FALSE; }));
+  SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+const std::wstring kLoginQuestion =
+    platform::wide_from_utf8(window_rules::sign_in_question("https://login.example/form"));
+
+class StandInSignIn : public StandInShell {
+ protected:
+  // The runtime makes the profile's data folder, where the sites are kept; the stand-in does not.
+  void SetUp() override {
+    StandInShell::SetUp();
+    std::filesystem::create_directories(data_.path() / "profiles" / kProfile.id);
+  }
+
+  std::filesystem::path sites_file() const {
+    return window_rules::sign_in_sites_file(data_.path() / "profiles" / kProfile.id);
+  }
+
+  // The server's page at /sign-in, which the server answers with a redirect to `to`, is loaded
+  // without the user's click; waits until the runtime was told not to go to `to`.
+  void server_redirects_to(int view, const wchar_t* to) {
+    standin_set_redirect(L"https://server.example/sign-in", to);
+    standin_clear_journal();
+    standin_page_navigates(view, L"https://server.example/sign-in", FALSE);
+    wait_for(view_line(view, "cancelled " + platform::utf8_from_wide(to)));
+  }
+};
+
+// The server's redirect to another https site asks in a bar above the view; "Hier anmelden",
+// once the buttons take clicks, keeps the site and goes there, and the title says where the user
+// types. The next redirect there is followed without a bar.
+TEST_F(StandInSignIn, AllowingKeepsTheSiteAndFollowsIt) {
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  const HWND window = standin_view_parent(view);
+  wait_for(completed(view, "https://server.example/"));
+  EXPECT_EQ(shown_child(window, kLoginQuestion), nullptr);
+
+  server_redirects_to(view, L"https://login.example/form");
+  ASSERT_NE(shown_child(window, kLoginQuestion), nullptr) << standin_journal_text();
+  const HWND allow = shown_child(window, L"Hier anmelden");
+  ASSERT_NE(allow, nullptr);
+  // The view makes room below the bar.
+  RECT bar{};
+  GetWindowRect(GetParent(allow), &bar);
+  EXPECT_GT(bar.bottom, bar.top);
+  EXPECT_EQ(view_top(view), bar.bottom - bar.top);
+  // A click as the bar appears, aimed at the page below, answers nothing.
+  SendMessageW(allow, BM_CLICK, 0, 0);
+  EXPECT_FALSE(journal_has(view_line(view, "Navigate https://login.example/form")));
+  EXPECT_NE(shown_child(window, kLoginQuestion), nullptr);
+
+  click_when_enabled(allow);
+  wait_for(completed(view, "https://login.example/form"));
+  EXPECT_EQ(shown_child(window, kLoginQuestion), nullptr);
+  EXPECT_EQ(view_top(view), 0);
+  EXPECT_EQ(window_rules::read_sign_in_sites(sites_file()),
+            std::vector<std::string>{"https://login.example"});
+  EXPECT_EQ(window_title(window), window_rules::sign_in_window_title("https://login.example"));
+  EXPECT_TRUE(handed_out_.empty());
+
+  // Back on the server, the title is the window's again and the next sign-in goes without a bar.
+  standin_page_navigates(view, L"https://server.example/", TRUE);
+  wait_for(completed(view, "https://server.example/"));
+  EXPECT_EQ(window_title(window),
+            window_rules::server_window_title(kProfile.name, kProfile.origin));
+  standin_clear_journal();
+  standin_page_navigates(view, L"https://server.example/sign-in", FALSE);
+  wait_for(completed(view, "https://login.example/form"));
+  EXPECT_EQ(shown_child(window, kLoginQuestion), nullptr);
+}
+
+// "Ablehnen" leaves the window on its page with nothing kept and nothing handed out, and the
+// page asks no second time.
+TEST_F(StandInSignIn, RefusingLeavesThePageAndAsksOncePerPage) {
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  const HWND window = standin_view_parent(view);
+  wait_for(completed(view, "https://server.example/"));
+
+  server_redirects_to(view, L"https://login.example/form");
+  click_when_enabled(shown_child(window, L"Ablehnen"));
+  EXPECT_EQ(shown_child(window, kLoginQuestion), nullptr);
+  server_redirects_to(view, L"https://login.example/form");
+  EXPECT_EQ(shown_child(window, kLoginQuestion), nullptr);
+
+  EXPECT_FALSE(journal_has_start(view_line(view, "Navigate https://login.example")));
+  EXPECT_EQ(shell_->current_address(window_rules::server_window_label(kProfile.id)),
+            "https://server.example/");
+  EXPECT_FALSE(std::filesystem::exists(sites_file()));
+  EXPECT_TRUE(handed_out_.empty());
+
+  // The next page may ask again.
+  standin_page_navigates(view, L"https://server.example/calendar", TRUE);
+  wait_for(completed(view, "https://server.example/calendar"));
+  server_redirects_to(view, L"https://login.example/form");
+  EXPECT_NE(shown_child(window, kLoginQuestion), nullptr);
+}
+
+// A popup of the server's pages asks in its own window, not in its opener's.
+TEST_F(StandInSignIn, PopupAsksInItsOwnWindow) {
+  const int opener = first_view_;
+  const int popup = first_view_ + 1;
+  open_window_with_popup();
+
+  server_redirects_to(popup, L"https://login.example/form");
+  EXPECT_NE(shown_child(standin_view_parent(popup), kLoginQuestion), nullptr);
+  EXPECT_EQ(shown_child(standin_view_parent(opener), kLoginQuestion), nullptr);
+  click_when_enabled(shown_child(standin_view_parent(popup), L"Hier anmelden"));
+  wait_for(completed(popup, "https://login.example/form"));
+}
+
+// Loads the server does not send to another https site on its own get no bar: the fence decides.
+TEST_F(StandInSignIn, OtherLoadsGetNoBar) {
+  struct Case {
+    const char* name;
+    const wchar_t* redirect_to;  // null: the page goes to `address` itself
+    const wchar_t* address;
+    BOOL user_initiated;
+    const char* handed_out;  // empty: nothing
+  };
+  const Case cases[] = {
+      {"plain http redirect", L"http://login.example/form", L"https://server.example/sign-in",
+       FALSE, ""},
+      {"user's link", nullptr, L"https://login.example/form", TRUE, "https://login.example/form"},
+  };
+  ASSERT_TRUE(open_server_window(kProfile));
+  const int view = first_view_;
+  const HWND window = standin_view_parent(view);
+  wait_for(completed(view, "https://server.example/"));
+  for (const Case& test : cases) {
+    handed_out_.clear();
+    standin_clear_journal();
+    if (test.redirect_to != nullptr) {
+      standin_set_redirect(test.address, test.redirect_to);
+    }
+    standin_page_navigates(view, test.address, test.user_initiated);
+    const std::wstring refused = test.redirect_to != nullptr ? test.redirect_to : test.address;
+    wait_for(view_line(view, "cancelled " + platform::utf8_from_wide(refused)));
+    if (*test.handed_out != '\0') {
+      ASSERT_TRUE(pump_until([&] { return !handed_out_.empty(); })) << test.name;
+      EXPECT_EQ(handed_out_[0].address, test.handed_out) << test.name;
+    } else {
+      run_pending_messages();
+      EXPECT_TRUE(handed_out_.empty()) << test.name;
+    }
+    EXPECT_TRUE(std::ranges::none_of(children_of(window), [](HWND child) {
+      return IsWindowVisible(child) && text_of(child).starts_with(L"Dieser Server");
+    })) << test.name;
+  }
 }
 
 // Whether the runtime ends a refused navigation with a cancelled NavigationCompleted or with

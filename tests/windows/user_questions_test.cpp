@@ -12,6 +12,7 @@
 #include "backends/win32/view_guards.hpp"
 #include "dialog_player.hpp"
 #include "temp_folder.hpp"
+#include "window_rules/sign_in_sites.hpp"
 #include "window_rules/site_decisions_file.hpp"
 
 // The dialogs run their own message loop on this thread; a second thread plays the user.
@@ -92,36 +93,66 @@ TEST(DownloadPlace, TheDialogProposesTheNameAndOnlyTheUsersChoiceCounts) {
   CoUninitialize();
 }
 
-// The list shows every decision; only "Zurücksetzen" forgets them, in memory and in the file.
-TEST(SiteDecisionsReview, OnlyResetForgetsAndTheFileGoesWithThem) {
-  testing::TempFolder folder;
-  ViewRules rules;
-  rules.server_origin = "https://server.example";
-  rules.permissions_file = window_rules::site_decisions_file(folder.path());
-  rules.decisions = std::make_shared<window_rules::SiteDecisions>();
-  rules.decisions->set(window_rules::Permission::notifications, window_rules::Decision::block);
-  rules.decisions->set(window_rules::Permission::camera, window_rules::Decision::allow);
-  ASSERT_TRUE(window_rules::save_site_decisions(rules.permissions_file, *rules.decisions).ok());
+// The list shows every decision and every sign-in site the user allowed; only "Zurücksetzen"
+// forgets them, in memory and in their files.
+TEST(SiteDecisionsReview, OnlyResetForgetsAndTheFilesGoWithThem) {
+  struct Case {
+    bool with_permissions;
+    const wchar_t* button;  // null: the dialog is closed
+    const wchar_t* listed;
+  };
+  const Case cases[] = {
+      {true, nullptr,
+       L"Benachrichtigungen: blockiert\nKamera: erlaubt\nAnmeldung bei \u201elogin.example\u201c: "
+       L"erlaubt"},
+      {true, L"Zur\u00fccksetzen",
+       L"Benachrichtigungen: blockiert\nKamera: erlaubt\nAnmeldung bei \u201elogin.example\u201c: "
+       L"erlaubt"},
+      {false, L"Zur\u00fccksetzen", L"Anmeldung bei \u201elogin.example\u201c: erlaubt"},
+  };
+  for (const Case& test : cases) {
+    testing::TempFolder folder;
+    ViewRules rules;
+    rules.server_origin = "https://server.example";
+    rules.permissions_file = window_rules::site_decisions_file(folder.path());
+    rules.decisions = std::make_shared<window_rules::SiteDecisions>();
+    if (test.with_permissions) {
+      rules.decisions->set(window_rules::Permission::notifications, window_rules::Decision::block);
+      rules.decisions->set(window_rules::Permission::camera, window_rules::Decision::allow);
+      ASSERT_TRUE(window_rules::save_site_decisions(rules.permissions_file, *rules.decisions).ok());
+    }
+    const auto sites_file = window_rules::sign_in_sites_file(folder.path());
+    auto sites = std::make_shared<window_rules::SignInSites>(
+        std::vector<std::string>{"https://prescribed.example"}, sites_file);
+    sites->allow("https://login.example/form");
+    const SignInHooks sign_in = window_rules::sign_in_hooks(sites, "https://server.example");
 
-  for (const wchar_t* button : {static_cast<const wchar_t*>(nullptr), L"Zur\u00fccksetzen"}) {
     bool listed = false;
     answered<bool>(
         [&] {
-          review_site_decisions(nullptr, rules);
+          review_site_decisions(nullptr, rules, sign_in);
           return true;
         },
         [&](HWND dialog) {
-          listed =
-              child_with_text(dialog, L"Benachrichtigungen: blockiert\nKamera: erlaubt") != nullptr;
-          if (HWND reset = button ? child_with_text(dialog, button) : nullptr) {
+          listed = child_with_text(dialog, test.listed) != nullptr;
+          if (HWND reset = test.button ? child_with_text(dialog, test.button) : nullptr) {
             PostMessageW(reset, BM_CLICK, 0, 0);
           } else {
             PostMessageW(dialog, WM_CLOSE, 0, 0);
           }
         });
-    EXPECT_TRUE(listed);
-    EXPECT_EQ(rules.decisions->empty(), button != nullptr);
-    EXPECT_EQ(std::filesystem::exists(rules.permissions_file), button == nullptr);
+    const bool reset = test.button != nullptr;
+    EXPECT_TRUE(listed) << test.with_permissions;
+    EXPECT_EQ(rules.decisions->empty(), reset || !test.with_permissions);
+    EXPECT_EQ(std::filesystem::exists(rules.permissions_file), test.with_permissions && !reset);
+    EXPECT_EQ(sign_in.labels().empty(), reset);
+    // What is prescribed stays; what the user allowed goes, also from the file.
+    const std::vector<std::string> kept =
+        reset ? std::vector<std::string>{"https://prescribed.example"}
+              : std::vector<std::string>{"https://prescribed.example", "https://login.example"};
+    EXPECT_EQ(sites->all(), kept);
+    EXPECT_EQ(window_rules::SignInSites({}, sites_file).all(),
+              std::vector<std::string>(kept.begin() + 1, kept.end()));
   }
 }
 

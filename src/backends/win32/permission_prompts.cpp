@@ -1,6 +1,8 @@
 #include "backends/win32/view_parts.hpp"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 
 #include "backends/win32/com_callback.hpp"
 #include "backends/win32/permission_answer.hpp"
@@ -34,11 +36,21 @@ void set_state(ICoreWebView2PermissionRequestedEventArgs* args, PermissionAnswer
 
 }  // namespace
 
-void review_site_decisions(HWND owner, const ViewRules& rules) {
-  if (rules.decisions && !rules.decisions->empty() &&
-      ask_to_forget_decisions(owner, rules.decisions->labels())) {
+void review_site_decisions(HWND owner, const ViewRules& rules, const SignInHooks& sign_in) {
+  std::vector<std::string> labels =
+      rules.decisions ? rules.decisions->labels() : std::vector<std::string>();
+  if (sign_in.labels) {
+    std::ranges::move(sign_in.labels(), std::back_inserter(labels));
+  }
+  if (labels.empty() || !ask_to_forget_decisions(owner, labels)) {
+    return;
+  }
+  if (rules.decisions) {
     *rules.decisions = {};
     save(rules.permissions_file, *rules.decisions);
+  }
+  if (sign_in.forget) {
+    sign_in.forget(std::nullopt);
   }
 }
 

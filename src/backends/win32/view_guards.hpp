@@ -72,11 +72,14 @@ struct ViewServices {
   std::function<void(const std::string& label, int percent)> show_zoom;
   // The window `label` gets a new view at the address its view shows, on the UI thread.
   std::function<void(const std::string& label)> renew_view;
+  // The view in the window (or popup) `window` shows a new page, with the window's title while
+  // it is on a sign-in site (empty: none).
+  std::function<void(HWND window, const std::string& sign_in_title)> show_sign_in_title;
 };
 
-// Lists the user's decisions for the server of `rules` and forgets them all when the user asks
-// to; on the UI thread.
-void review_site_decisions(HWND owner, const ViewRules& rules);
+// Lists the user's decisions for the server of `rules` and the sign-in sites they allowed, and
+// forgets them all when the user asks to; on the UI thread.
+void review_site_decisions(HWND owner, const ViewRules& rules, const SignInHooks& sign_in);
 
 // Sets `view` up before its first load, on the UI thread: its settings, the command bridge
 // (windows with it only), downloads that go ahead only to a place the user chose in a save dialog

@@ -6,6 +6,7 @@
 
 #include "backends/win32/environment_options.hpp"
 #include "backends/win32/external_schemes.hpp"
+#include "backends/win32/sign_in_bar.hpp"
 #include "backends/win32/view_parts.hpp"
 #include "platform/os_error_text.hpp"
 #include "platform/windows/wide_text.hpp"
@@ -54,6 +55,9 @@ using NewWindowRequested = ComCallback<ICoreWebView2NewWindowRequestedEventHandl
 using WindowCloseRequested =
     ComCallback<ICoreWebView2WindowCloseRequestedEventHandler,
                 IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
+using ContentLoading = ComCallback<ICoreWebView2ContentLoadingEventHandler,
+                                   IID_ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
+                                   ICoreWebView2ContentLoadingEventArgs*>;
 using NavigationCompleted = ComCallback<ICoreWebView2NavigationCompletedEventHandler,
                                         IID_ICoreWebView2NavigationCompletedEventHandler,
                                         ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*>;
@@ -200,6 +204,10 @@ HRESULT WebView::on_controller(HRESULT result, ICoreWebView2Controller* controll
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + hooked.error()));
     return S_OK;
   }
+  if (auto followed = follow_sign_in_pages(); !followed) {
+    finish(fail("Die Webansicht ließ sich nicht einrichten: " + followed.error()));
+    return S_OK;
+  }
   if (auto fenced = fence_frames(view_.get(), rules_, frames_, tokens_); !fenced) {
     finish(fail("Die Webansicht ließ sich nicht einrichten: " + fenced.error()));
     return S_OK;
@@ -287,7 +295,7 @@ Result<void> WebView::add_hooks() {
     // The addresses of the load under way, for its redirects.
     auto trail = std::make_shared<std::vector<std::string>>();
     ComReference<NavigationStarting> starting(NavigationStarting::make(
-        [hook = hooks_.allow_navigation, sign_in = hooks_.sign_in.judge, trail](
+        [hook = hooks_.allow_navigation, self = std::weak_ptr<WebView*>(self_), trail](
             ICoreWebView2* view, ICoreWebView2NavigationStartingEventArgs* args) {
           wchar_t* uri = nullptr;
           const std::optional<std::string> address = take_string(args->get_Uri(&uri), uri);
@@ -310,11 +318,10 @@ Result<void> WebView::add_hooks() {
               .redirected_from = *trail,
               .started_from = take_string(view->get_Source(&source), source).value_or("")};
           trail->push_back(*address);
-          // Sign-in sites the user or the administrator chose are followed. A new one is judged as
-          // if its page load had asked already: nothing modal comes of a page's own load here, so
-          // the fence decides it.
-          const bool follows = sign_in && sign_in(navigation, true) == SignInAnswer::follow;
-          if (!follows && !hook(navigation)) {
+          const auto alive = self.lock();
+          const auto decided =
+              alive && *alive ? (*alive)->sign_in_decision(navigation) : std::optional<bool>();
+          if (decided ? !*decided : !hook(navigation)) {
             args->put_Cancel(TRUE);
           }
           return S_OK;
@@ -373,9 +380,74 @@ Result<void> WebView::add_hooks() {
 }
 
 void WebView::resize(const RECT& client) {
+  client_ = client;
   if (controller_) {
-    controller_->put_Bounds(client);
+    controller_->put_Bounds(sign_in_bar_ ? sign_in_bar_->place(client) : client);
   }
+}
+
+std::optional<bool> WebView::sign_in_decision(const Navigation& navigation) {
+  if (!hooks_.sign_in.judge) {
+    return std::nullopt;
+  }
+  if (!allowed_address_.empty() && navigation.address == allowed_address_) {
+    allowed_address_.clear();
+    return true;
+  }
+  switch (hooks_.sign_in.judge(navigation, asked_in_this_load_)) {
+    case SignInAnswer::follow:
+      return true;
+    case SignInAnswer::ask:
+      ask_for_sign_in_site(navigation.address);
+      return false;
+    case SignInAnswer::fence:
+      break;
+  }
+  return std::nullopt;
+}
+
+void WebView::ask_for_sign_in_site(const std::string& address) {
+  if (!sign_in_bar_) {
+    sign_in_bar_ = std::make_unique<SignInBar>(window_);
+    sign_in_bar_->on_change([this] { resize(client_); });
+  }
+  asked_in_this_load_ = true;
+  sign_in_bar_->ask(address, [this, address] {
+    hooks_.sign_in.allow(address);
+    allowed_address_ = address;
+    if (view_) {
+      view_->Navigate(platform::wide_from_utf8(address).c_str());
+    }
+  });
+}
+
+// A question belongs to the page that was shown when it came; the title follows the page.
+Result<void> WebView::follow_sign_in_pages() {
+  if (!hooks_.sign_in.judge) {
+    return {};
+  }
+  ComReference<ContentLoading> loading(
+      ContentLoading::make([self = std::weak_ptr<WebView*>(self_)](
+                               ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs*) {
+        const auto alive = self.lock();
+        if (!alive || *alive == nullptr) {
+          return S_OK;
+        }
+        WebView& view = **alive;
+        view.asked_in_this_load_ = false;
+        if (view.sign_in_bar_) {
+          view.sign_in_bar_->close();
+        }
+        if (view.hooks_.sign_in.title && view.services_.show_sign_in_title) {
+          wchar_t* source = nullptr;
+          const auto address = take_string(sender->get_Source(&source), source);
+          view.services_.show_sign_in_title(view.window_,
+                                            view.hooks_.sign_in.title(address.value_or("")));
+        }
+        return S_OK;
+      }));
+  return tokens_.add(view_.get(), &ICoreWebView2::add_ContentLoading,
+                     &ICoreWebView2::remove_ContentLoading, loading.get());
 }
 
 void WebView::window_moved() {

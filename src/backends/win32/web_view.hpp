@@ -16,6 +16,7 @@
 #include "backends/win32/frame_navigation.hpp"
 #include "backends/win32/offline_retry_watch.hpp"
 #include "backends/win32/power_signals.hpp"
+#include "backends/win32/sign_in_bar.hpp"
 #include "backends/win32/view_guards.hpp"
 #include "backends/win32/webview2_loader.hpp"
 #include "base/result.hpp"
@@ -91,6 +92,12 @@ class WebView {
   // The window's own view of a server window: its unread count, its notifications' call for
   // attention, its retries from the offline page; every view: recovery from failed processes.
   Result<void> watch_page_and_processes();
+  // Follows a sign-in site, refuses a load it asks about in the bar (nothing of it loads), or
+  // leaves the load to the fence (nullopt).
+  std::optional<bool> sign_in_decision(const Navigation& navigation);
+  void ask_for_sign_in_site(const std::string& address);
+  // Each new page closes the question of the one before and shows its sign-in title.
+  Result<void> follow_sign_in_pages();
   // Ends the making of the view: a popup gets its view or is refused, then `on_ready_` runs.
   void finish(Result<void> made);
 
@@ -111,6 +118,13 @@ class WebView {
   bool runtime_too_old_ = false;
   std::shared_ptr<OfflineRetryWatch> retry_;
   std::unique_ptr<PowerSignals> power_;
+  // The window's client area; the sign-in bar takes its top while it asks.
+  RECT client_{};
+  std::unique_ptr<SignInBar> sign_in_bar_;
+  // The bar has asked since the page last changed: a page asks at most once.
+  bool asked_in_this_load_ = false;
+  // The address the user has just allowed, which the view now goes to.
+  std::string allowed_address_;
   // Lets handlers that WebView2 calls after the view has gone do nothing.
   std::shared_ptr<WebView*> self_;
 };

@@ -90,6 +90,9 @@ Win32Shell::Win32Shell(WebView2Loader loader, std::function<void()> tell_missing
     }
   };
   services_.renew_view = [this](const std::string& label) { renew_view(label); };
+  services_.show_sign_in_title = [this](HWND shown_in, const std::string& sign_in_title) {
+    show_sign_in_title(shown_in, sign_in_title);
+  };
   services_.show_zoom = [this](const std::string& label, int percent) {
     if (Window* window = find(label)) {
       window->zoom = percent;
@@ -264,10 +267,14 @@ Result<void> Win32Shell::create_window_impl(const WindowSettings& settings) {
     }
   };
   if (rules.decisions) {
-    handlers.has_site_decisions = [decisions = rules.decisions] { return !decisions->empty(); };
+    handlers.has_site_decisions = [decisions = rules.decisions,
+                                   sign_in_labels = settings.hooks.sign_in.labels] {
+      return !decisions->empty() || (sign_in_labels && !sign_in_labels().empty());
+    };
     handlers.on_site_permissions = [this, label] {
       if (Window* window = find(label)) {
-        review_site_decisions(window->frame->handle(), window->rules);
+        review_site_decisions(window->frame->handle(), window->rules,
+                              window->settings.hooks.sign_in);
       }
     };
   }
@@ -364,7 +371,9 @@ void Win32Shell::set_title_impl(std::string_view label, std::string_view title) 
     window->settings.title = title;
     window->frame->set_title(shown_title(*window));
     for (const auto& popup : window->popups) {
-      popup->frame->set_title(title);
+      if (popup->sign_in_title.empty()) {
+        popup->frame->set_title(title);
+      }
     }
   }
 }
@@ -434,7 +443,27 @@ Result<void> Win32Shell::install_offline_redirect_impl(
   return installed;
 }
 
+void Win32Shell::show_sign_in_title(HWND shown_in, const std::string& sign_in_title) {
+  for (auto& [label, window] : windows_) {
+    if (window.frame->handle() == shown_in) {
+      window.sign_in_title = sign_in_title;
+      window.frame->set_title(shown_title(window));
+      return;
+    }
+    for (auto& popup : window.popups) {
+      if (popup->frame && popup->frame->handle() == shown_in) {
+        popup->sign_in_title = sign_in_title;
+        popup->frame->set_title(sign_in_title.empty() ? window.settings.title : sign_in_title);
+        return;
+      }
+    }
+  }
+}
+
 std::string Win32Shell::shown_title(const Window& window) {
+  if (!window.sign_in_title.empty()) {
+    return window.sign_in_title;
+  }
   const std::string title = window_rules::title_with_unread(window.unread, window.settings.title);
   const auto zoom = window_rules::zoom_indicator_text(window.zoom);
   return zoom ? title + " – " + *zoom : title;

@@ -87,6 +87,8 @@ class Win32Shell final : public ProgramShell {
   struct Popup {
     std::unique_ptr<TopLevelWindow> frame;
     std::unique_ptr<WebView> view;
+    // While it shows a sign-in site: where the user types, in place of the window's title.
+    std::string sign_in_title;
   };
   struct Window {
     std::unique_ptr<TopLevelWindow> frame;
@@ -103,6 +105,8 @@ class Win32Shell final : public ProgramShell {
     std::int64_t unread = 0;
     // The page zoom, shown after the title when it is not 100 %.
     int zoom = 100;
+    // While its page is on a sign-in site: where the user types, in place of the whole title.
+    std::string sign_in_title;
     // Server windows only; after the frame, which it changes, and before it goes.
     std::unique_ptr<ViewMenu> view_menu;
   };
@@ -117,6 +121,8 @@ class Win32Shell final : public ProgramShell {
   void open_popup(const std::string& label, ICoreWebView2Environment* environment,
                   PendingPopup popup);
   void show_unread(const std::string& label, std::int64_t count);
+  // The window or popup `shown_in` shows a page; `sign_in_title` is empty off sign-in sites.
+  void show_sign_in_title(HWND shown_in, const std::string& sign_in_title);
   // A view made anew in place of one whose processes failed, at the address it showed.
   void renew_view(const std::string& label);
   static LRESULT CALLBACK dispatcher_procedure(HWND window, UINT message, WPARAM wparam,

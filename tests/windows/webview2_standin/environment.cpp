@@ -53,7 +53,13 @@ void Controller::implement(ICoreWebView2ControllerVtbl& table) {
     return S_OK;
   };
   table.put_Bounds = [](C* object, RECT bounds) -> HRESULT {
-    self(object)->bounds_ = bounds;
+    Controller& controller = *self(object);
+    if (!EqualRect(&controller.bounds_, &bounds)) {
+      note(view_name(controller.view_->id()) + ": Bounds " + std::to_string(bounds.left) + " " +
+           std::to_string(bounds.top) + " " + std::to_string(bounds.right) + " " +
+           std::to_string(bounds.bottom));
+    }
+    controller.bounds_ = bounds;
     return S_OK;
   };
   table.get_IsVisible = [](C* object, BOOL* out) -> HRESULT {
