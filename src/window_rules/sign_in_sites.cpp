@@ -1,6 +1,7 @@
 #include "window_rules/sign_in_sites.hpp"
 
 #include <algorithm>
+#include <iostream>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "window_rules/server_window_title.hpp"
 #include "window_rules/site_decisions_file.hpp"
 #include "window_rules/site_permissions.hpp"
+#include "window_rules/view_sentences.hpp"
 
 namespace verdanta::window_rules {
 
@@ -145,9 +147,12 @@ void SignInSites::forget(std::optional<std::size_t> index) {
   save();
 }
 
-// A site that cannot be kept still counts for the windows open now.
+// A site that cannot be kept still counts for the windows open now; the reason goes to the
+// error stream, as for the other decisions.
 void SignInSites::save() const {
-  (void)save_sign_in_sites(file_, allowed_);
+  if (auto saved = save_sign_in_sites(file_, allowed_); !saved) {
+    std::cerr << decisions_not_saved_text(saved.error()) << '\n';
+  }
 }
 
 std::vector<std::string> negotiate_origins(std::span<const profiles::Profile> profiles,

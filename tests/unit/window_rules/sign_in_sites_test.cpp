@@ -234,6 +234,17 @@ TEST(SignInSites, KeepsTheUsersSitesBesideThePrescribedOnes) {
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// A site that cannot be written down still counts now, and the reason is said, not swallowed.
+TEST(SignInSites, AFileThatCannotBeWrittenIsSaid) {
+  testing::TempFolder folder;
+  SignInSites sites({}, sign_in_sites_file(folder.path() / "gone"));
+  ::testing::internal::CaptureStderr();
+  sites.allow("https://login.example/");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(sites.all(), (std::vector<std::string>{"https://login.example"}));
+  EXPECT_TRUE(said.starts_with("Berechtigungen konnten nicht gespeichert werden: ")) << said;
+}
+
 // Every saved server and its sign-in sites may answer Negotiate; the prescribed server's sites
 // only count for its own profile, and nothing that is not https counts at all.
 TEST(SignInSites, NegotiateOriginsAreTheServersAndTheirSignInSites) {
