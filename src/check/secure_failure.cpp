@@ -56,6 +56,8 @@ std::optional<TlsProblem> secure_failure_problem(std::uint32_t error, std::uint3
     case ERROR_WINHTTP_SECURE_INVALID_CERT:
     case ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE:
       return TlsProblem::refused;
+    // The server wants a client certificate, which the check never sends.
+    case ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED:
     case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
       return TlsProblem::handshake;
     default:

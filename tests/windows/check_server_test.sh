@@ -34,17 +34,21 @@ expect() {
 
 # Runs the check on ADDRESS, which fails in TLS: exit 1, the sentence exactly as on any failure,
 # a reason (Wine names none but the handshake, so only its line is checked), then the chain as
-# the server sent it, certificate by certificate from the PEM files, each described by openssl.
+# the server sent it, certificate by certificate from the PEM files, each described by openssl
+# (without PEM files the chain is not looked at).
 expect_tls_failure() {
   local address=$1 got=0
   shift
   "$WINE" "$program" --check-server "$address" >"$work/out" 2>"$work/err" || got=$?
   tr -d '\r' <"$work/err" >"$work/err.text"
-  local expected
-  expected=$(described_chain "$@")
+  local expected="" chain_seen=true
+  if [ $# -gt 0 ]; then
+    expected=$(described_chain "$@")
+    [ "$(sed -n '/^Zertifikatskette, wie vom Server gesandt:$/,$p' "$work/err.text")" = "$expected" ] ||
+      chain_seen=false
+  fi
   if [ "$got" = 1 ] && [ ! -s "$work/out" ] && [ "$(sed -n 1p "$work/err.text")" = "$no_secure" ] &&
-    sed -n 2p "$work/err.text" | grep -q '^TLS-Fehler: ' &&
-    [ "$(sed -n '/^Zertifikatskette, wie vom Server gesandt:$/,$p' "$work/err.text")" = "$expected" ]; then
+    sed -n 2p "$work/err.text" | grep -q '^TLS-Fehler: ' && $chain_seen; then
     passed=$((passed + 1))
   else
     failures=$((failures + 1))
@@ -91,6 +95,11 @@ openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 
   -out "$work/certs/named.pem" 2>/dev/null
 start_server named
 named=$port
+# A server that wants a client certificate, which the check never sends.
+cp "$work/certs/server.pem" "$work/certs/client-auth.pem"
+cp "$work/certs/server.key" "$work/certs/client-auth.key"
+start_server client-auth --require-client-certificate "$work/certs/ca.pem"
+client_auth=$port
 
 # Before the CA is trusted the valid server is a stranger too.
 expect_tls_failure "https://localhost:$valid" "$work/certs/server.pem"
@@ -103,6 +112,9 @@ expect_tls_failure "https://localhost:$expired" "$work/certs/expired.pem"
 expect_tls_failure "https://localhost:$wrong_host" "$work/certs/wrong-host.pem"
 expect_tls_failure "https://localhost:$unknown_issuer" "$work/certs/unknown-issuer.pem"
 expect_tls_failure "https://localhost:$named" "$work/certs/named.pem"
+# Wine's WinHTTP hands over no certificate of a server that wants a client certificate, on
+# either request, so only the reason's line is looked at here.
+expect_tls_failure "https://localhost:$client_auth"
 expect "http://localhost:$valid" 1 "Nur verschlüsselte Adressen (https://) sind erlaubt."
 
 # The request: one GET of /api/instance over HTTP/1.1 with the program's own headers only.

@@ -57,6 +57,7 @@ TEST(SecureFailure, ErrorsAndNotificationFlagsNameTheProblem) {
       {ERROR_WINHTTP_SECURE_INVALID_CERT, 0, false, TlsProblem::refused},
       {ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE, 0, false, TlsProblem::refused},
       {ERROR_WINHTTP_SECURE_CHANNEL_ERROR, 0, false, TlsProblem::handshake},
+      {ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED, 0, false, TlsProblem::handshake},
       // Failures outside TLS are none of its business.
       {ERROR_WINHTTP_CANNOT_CONNECT, WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA, false, std::nullopt},
       {ERROR_WINHTTP_NAME_NOT_RESOLVED, 0, false, std::nullopt},
