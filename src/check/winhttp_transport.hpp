@@ -13,6 +13,8 @@ class WinHttpTransport final : public HttpTransport {
  public:
   // Waits for the network for up to 10 seconds; holds no lock of the caller. The exchange runs
   // on a thread of its own, which may outlive the call but never touches `receiver` after it.
+  // Where the receiver asks why TLS failed, a second request reads the server's chain, for up
+  // to 10 seconds more.
   ExchangeEnd get(const std::string& url, ResponseReceiver& receiver) const override;
 };
 

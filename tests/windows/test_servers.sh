@@ -11,12 +11,14 @@ trap cleanup EXIT
 
 "$root/tools/test-certs.sh" "$work/certs" >/dev/null
 
-# Starts a test server with certificate NAME, answering as $work/NAME.json says; sets $port.
+# Starts a test server with certificate NAME and further options, answering as $work/NAME.json
+# says; sets $port.
 start_server() {
   local name=$1
+  shift
   /usr/bin/python3 "$root/tools/test-server/verdanta_test_server.py" \
     --cert "$work/certs/$name.pem" --key "$work/certs/$name.key" \
-    --config "$work/$name.json" --log "$work/$name.log" >"$work/$name.port" 2>/dev/null &
+    --config "$work/$name.json" --log "$work/$name.log" "$@" >"$work/$name.port" 2>/dev/null &
   pids+=($!)
   for _ in $(seq 100); do
     port=$(sed -n 's/^PORT //p' "$work/$name.port")
