@@ -10,6 +10,7 @@
 #include "commands/browser_data_cleanup.hpp"
 #include "commands/remove_profile.hpp"
 #include "fake_shell/fake_shell.hpp"
+#include "forwarding_shell.hpp"
 #include "scripted_server_check.hpp"
 
 namespace verdanta::window_rules {
@@ -242,52 +243,18 @@ TEST_F(OpenProfile, ProfileRemovedDuringTheCheckIsNotOpened) {
 }
 
 // A shell that lets the test act while a window is being created, as if the UI thread were busy.
-class PausingShell final : public shell::Shell {
+class PausingShell final : public shell::ForwardingShell {
  public:
   PausingShell(shell::FakeShell& inner, std::function<void()> on_create)
-      : inner_(inner), on_create_(std::move(on_create)) {}
-
-  Result<void> open_in_default_application(const std::string& address) override {
-    return inner_.open_in_default_application(address);
-  }
-  void spawn(std::function<void()> task) override { inner_.spawn(std::move(task)); }
+      : ForwardingShell(inner), on_create_(std::move(on_create)) {}
 
  protected:
-  // The fake's operations run on the caller's thread; so do these.
-  bool on_ui_thread_impl() const override { return true; }
-  void dispatch_impl(std::function<void()> task) override { task(); }
-  shell::WindowLabels open_windows_impl() override { return inner_.open_windows(); }
   Result<void> create_window_impl(const shell::WindowSettings& settings) override {
     on_create_();
-    return inner_.create_window(settings);
-  }
-  void show_window_impl(std::string_view label) override { inner_.show_window(label); }
-  void set_title_impl(std::string_view label, std::string_view title) override {
-    inner_.set_title(label, title);
-  }
-  void set_title_bar_color_impl(std::string_view label, std::optional<shell::Rgb> color) override {
-    inner_.set_title_bar_color(label, color);
-  }
-  void request_close_impl(std::string_view label) override { inner_.request_close(label); }
-  void destroy_window_impl(std::string_view label) override { inner_.destroy_window(label); }
-  Result<void> evaluate_script_impl(std::string_view label, std::string_view script) override {
-    return inner_.evaluate_script(label, script);
-  }
-  std::optional<std::string> current_address_impl(std::string_view label) override {
-    return inner_.current_address(label);
-  }
-  Result<void> load_address_impl(std::string_view label, std::string_view address) override {
-    return inner_.load_address(label, address);
-  }
-  Result<void> install_offline_redirect_impl(
-      std::string_view label, std::string offline_address,
-      std::function<bool(const shell::LoadOutcome&)> wants_offline_page) override {
-    return inner_.install_offline_redirect(label, std::move(offline_address),
-                                           std::move(wants_offline_page));
+    return ForwardingShell::create_window_impl(settings);
   }
 
  private:
-  shell::FakeShell& inner_;
   std::function<void()> on_create_;
 };
 
